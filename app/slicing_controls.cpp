@@ -1,0 +1,3 @@
+#include "app/slicing_controls.h"
+
+void onSliceTapped(const SliceControls&) {}

@@ -1,0 +1,3 @@
+#include "app/upload_controls.h"
+
+void onUploadTapped(const UploadControls&) {}

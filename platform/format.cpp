@@ -1,0 +1,24 @@
+#include "platform/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform {
+
+std::string formatNumber(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+
+  char buf[64];
+  auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string text(buf, sci.ptr);
+  auto e = text.find('e');
+  int exponent = std::atoi(text.c_str() + e + 1);
+  if (exponent < -4 || exponent >= 6) return text;
+
+  auto fixed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, fixed.ptr);
+}
+
+}  // namespace platform

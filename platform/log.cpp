@@ -1,0 +1,62 @@
+#include "platform/log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace platform {
+namespace {
+
+std::mutex outputMutex;
+
+void writeAll(int fd, const std::string& s) {
+  std::lock_guard lock(outputMutex);
+  const char* p = s.data();
+  size_t left = s.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report a broken log stream
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return buf;
+}
+
+}  // namespace
+
+void logLine(std::string_view text) {
+  std::string line = timestamp();
+  line.append(text);
+  if (line.back() != '\n') line.push_back('\n');
+  writeAll(STDERR_FILENO, line);
+}
+
+void logFatal(std::string_view text) {
+  logLine(text);
+  std::_Exit(1);
+}
+
+void writeTrace(std::string_view text) {
+  std::string line(text);
+  line.push_back('\n');
+  writeAll(STDOUT_FILENO, line);
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tool and the tests need, from Debian's
+# packages and the npm registry. Idempotent: a second run only checks.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+packages=(
+  # build
+  cmake g++ make pkg-config ninja-build
+  libimgui-dev libglfw3-dev libgl-dev libfreetype-dev libfontconfig-dev
+  libre2-dev uuid-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+  dpkg-dev nasm  # the held ffmpeg, built from source by build-ffmpeg.sh
+  libcurl4-openssl-dev libssl-dev  # the storage client do3riz
+  # run
+  libgl1-mesa-dri fonts-noto-color-emoji fonts-symbola xdg-utils
+  # fetch pinned third-party files (npm comes with nodejs or on its own)
+  nodejs ca-certificates
+  # tests
+  xvfb xauth xdotool xclip imagemagick x11-utils
+  ffmpeg  # makes the MP4 fixtures
+  python3-botocore openssl  # storage client: signature check, test certificate
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if ! command -v npm >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+
+"$here/fetch-font.sh"

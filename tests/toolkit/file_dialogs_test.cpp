@@ -1,0 +1,178 @@
+// The file-open and folder dialogs' behaviour, driven through the actions
+// their controls perform.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "loop_fixture.h"
+#include "toolkit/file_dialogs.h"
+#include "toolkit/window.h"
+
+using namespace toolkit;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempTree {
+  fs::path root;
+  TempTree() {
+    root = fs::temp_directory_path() / ("sliventa-dialog-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "sub folder");
+    fs::create_directories(root / "输出 目录");
+    for (const char* f : {"b.mp4", "a.MP4", "c.txt", ".hidden.mp4", "视频 一.Mp4"})
+      std::ofstream(root / f) << "x";
+  }
+  ~TempTree() { fs::remove_all(root); }
+};
+
+struct FileResult {
+  int calls = 0;
+  std::shared_ptr<FileReader> reader;
+  std::optional<std::string> error;
+};
+
+std::vector<std::string> names(const FolderListing& l) {
+  std::vector<std::string> out;
+  for (const auto& e : l.entries) out.push_back(e.name + (e.isFolder ? "/" : ""));
+  return out;
+}
+
+}  // namespace
+
+TEST(FileDialogs, ListsFoldersFirstThenOfferedFilesHidingDotFiles) {
+  TempTree tree;
+  ExtensionFilter mp4({".mp4"});
+  EXPECT_EQ(names(listFolder(tree.root, &mp4, false)),
+            (std::vector<std::string>{"sub folder/", "输出 目录/", "a.MP4", "b.mp4", "视频 一.Mp4"}));
+  EXPECT_EQ(names(listFolder(tree.root, nullptr, true)),
+            (std::vector<std::string>{"sub folder/", "输出 目录/"}));
+
+  FolderListing missing = listFolder(tree.root / "nope", nullptr, false);
+  EXPECT_TRUE(missing.entries.empty());
+  EXPECT_NE(missing.error.find("No such file or directory"), std::string::npos);
+}
+
+TEST(FileDialogs, PathHelpers) {
+  EXPECT_EQ(parentFolder("/a/b"), "/a");
+  EXPECT_EQ(parentFolder("/a/b/"), "/a");
+  EXPECT_EQ(parentFolder("/a"), "/");
+  EXPECT_EQ(parentFolder("/"), "/");
+  EXPECT_EQ(joinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(joinPath("/", "b"), "/b");
+}
+
+TEST(FileDialogs, FileOpenHandsOverAReaderAnErrorOrNothing) {
+  TempTree tree;
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+
+  auto open = [&](auto act) {
+    auto result = std::make_shared<FileResult>();
+    auto dialog = loop.call([&] {
+      auto d = std::make_shared<FileOpenDialog>(
+          [result](std::shared_ptr<FileReader> r, std::optional<std::string> e) {
+            ++result->calls;
+            result->reader = std::move(r);
+            result->error = std::move(e);
+          },
+          window);
+      d->setFilter(ExtensionFilter({".mp4"}));
+      d->show();
+      return d;
+    });
+    loop.call([&] { act(*dialog); return 0; });
+    loop.call([&] { return 0; });  // the close and its callback have run
+    EXPECT_TRUE(loop.call([&] { return window->dialogs().empty(); }));
+    return result;
+  };
+
+  // An upper-case extension is offered, and its path comes back exactly.
+  auto chosen = open([&](FileOpenDialog& d) {
+    d.openFolder(tree.root);
+    auto& entries = d.listing().entries;
+    auto it = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.name == "视频 一.Mp4"; });
+    d.activate(size_t(it - entries.begin()));
+  });
+  ASSERT_EQ(chosen->calls, 1);
+  ASSERT_TRUE(chosen->reader);
+  EXPECT_FALSE(chosen->error);
+  EXPECT_EQ(chosen->reader->path, (tree.root / "视频 一.Mp4").string());
+  EXPECT_TRUE(chosen->reader->fd);
+
+  // A file that went away before confirming gives the error of opening it.
+  auto gone = open([&](FileOpenDialog& d) {
+    d.openFolder(tree.root);
+    d.select(2);  // a.MP4
+    fs::remove(tree.root / "a.MP4");
+    d.confirm();
+  });
+  ASSERT_EQ(gone->calls, 1);
+  EXPECT_FALSE(gone->reader);
+  ASSERT_TRUE(gone->error);
+  EXPECT_EQ(*gone->error, "open " + (tree.root / "a.MP4").string() + ": No such file or directory");
+
+  auto dismissed = open([&](FileOpenDialog& d) { d.cancel(); });
+  EXPECT_EQ(dismissed->calls, 1);
+  EXPECT_FALSE(dismissed->reader);
+  EXPECT_FALSE(dismissed->error);
+}
+
+TEST(FileDialogs, TypedPathsEnterFoldersAndRefuseOtherTypes) {
+  TempTree tree;
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+  int calls = 0;
+  auto d = loop.call([&] {
+    auto d = std::make_shared<FileOpenDialog>([&](auto, auto) { ++calls; }, window);
+    d->setFilter(ExtensionFilter({".mp4"}));
+    d->show();
+    return d;
+  });
+  loop.call([&] {
+    d->setPathText((tree.root / "sub folder").string() + "/");
+    d->confirm();
+    EXPECT_EQ(d->folder(), (tree.root / "sub folder").string());
+    d->setPathText((tree.root / "c.txt").string());
+    d->confirm();
+    EXPECT_NE(d->notice().find("c.txt"), std::string::npos);
+    d->goUp();
+    EXPECT_EQ(d->folder(), tree.root.string());
+    d->openFolder((tree.root / "b.mp4").string());  // not a folder
+    EXPECT_FALSE(d->notice().empty());
+    return 0;
+  });
+  loop.call([&] { return 0; });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(loop.call([&] { return window->dialogs().size(); }), 1u);
+}
+
+TEST(FileDialogs, FolderDialogHandsOverTheChosenFolder) {
+  TempTree tree;
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+  std::vector<std::optional<FolderLocation>> results;
+  auto show = [&] {
+    return loop.call([&] {
+      return showFolderOpen([&](std::optional<FolderLocation> f, std::optional<std::string> e) {
+        EXPECT_FALSE(e);
+        results.push_back(f);
+      }, window);
+    });
+  };
+  auto d = show();
+  loop.call([&] {
+    d->openFolder(tree.root);
+    d->activate(1);  // into "输出 目录"
+    d->confirm();
+    return 0;
+  });
+  d = show();
+  loop.call([&] { d->cancel(); return 0; });
+  loop.call([] { return 0; });
+  ASSERT_EQ(results.size(), 2u);
+  ASSERT_TRUE(results[0]);
+  EXPECT_EQ(results[0]->path, (tree.root / "输出 目录").string());
+  EXPECT_FALSE(results[1]);
+}

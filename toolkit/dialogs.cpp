@@ -1,0 +1,59 @@
+#include "toolkit/dialogs.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "toolkit/event_loop.h"
+#include "toolkit/glyphs.h"
+#include "toolkit/widgets.h"
+#include "toolkit/window.h"
+
+namespace toolkit {
+namespace {
+std::atomic<unsigned> nextSerial{1};
+}
+
+Dialog::Dialog(std::shared_ptr<Window> parent, std::string title)
+    : parent_(std::move(parent)), title_(std::move(title)), serial_(nextSerial++) {
+  noteText(title_);
+}
+
+// Both always go through the queue: a dialog may close itself while the
+// window is drawing its stack of dialogs.
+void Dialog::show() {
+  postToEventThread([self = shared_from_this()] { self->parent_->addDialog(self); });
+}
+
+void Dialog::hide() {
+  postToEventThread([self = shared_from_this()] { self->parent_->removeDialog(self.get()); });
+}
+
+CustomDialog::CustomDialog(std::string title, std::string dismissText, WidgetPtr content,
+                           std::shared_ptr<Window> parent)
+    : Dialog(std::move(parent), std::move(title)),
+      dismiss_(std::move(dismissText)),
+      content_(std::move(content)) {
+  // The button must not keep its dialog alive; a closed dialog lets go of both.
+  dismissButton_ = std::make_shared<Button>(dismiss_, [this] { dismiss(); });
+}
+
+Vec CustomDialog::bodySize(const LayoutContext& ctx) {
+  Vec c = content_ ? content_->naturalSize(ctx) : Vec{};
+  Vec b = dismissButton_->naturalSize(ctx);
+  return {std::max(c.x, b.x), c.y + 2 * ctx.padding + b.y};
+}
+
+std::shared_ptr<CustomDialog> showInformation(std::string title, std::string message,
+                                              std::shared_ptr<Window> parent) {
+  auto d = std::make_shared<CustomDialog>(std::move(title), "OK",
+                                          std::make_shared<Label>(std::move(message)),
+                                          std::move(parent));
+  d->show();
+  return d;
+}
+
+std::shared_ptr<CustomDialog> showError(std::string message, std::shared_ptr<Window> parent) {
+  return showInformation("Error", std::move(message), std::move(parent));
+}
+
+}  // namespace toolkit

@@ -1,0 +1,67 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "toolkit/widget.h"
+
+namespace toolkit {
+
+class Window;
+
+// A dialog shown modal over its window: while it is open the window beneath
+// takes no input. Several can be open at once, the newest on top.
+class Dialog : public std::enable_shared_from_this<Dialog> {
+ public:
+  Dialog(std::shared_ptr<Window> parent, std::string title);
+  virtual ~Dialog() = default;
+
+  // Any thread; returns at once, the dialog stays open.
+  void show();
+  // Closes the dialog. Any thread.
+  void hide();
+
+  const std::string& title() const { return title_; }
+  const std::shared_ptr<Window>& parent() const { return parent_; }
+  unsigned serial() const { return serial_; }
+
+  // Natural size of the body, and drawing it. Event thread.
+  virtual Vec bodySize(const LayoutContext& ctx) = 0;
+  virtual void drawBody(const LayoutContext& ctx) = 0;
+  // Called once after the dialog has left its window. Event thread.
+  virtual void onClosed() {}
+
+ private:
+  std::shared_ptr<Window> parent_;
+  std::string title_;
+  unsigned serial_;
+};
+
+// A title, some content, and one button with the dismiss text that closes the
+// dialog and does nothing else. The dialog takes the natural size of what it
+// holds.
+class CustomDialog : public Dialog {
+ public:
+  CustomDialog(std::string title, std::string dismiss, WidgetPtr content,
+               std::shared_ptr<Window> parent);
+
+  const std::string& dismissText() const { return dismiss_; }
+  const WidgetPtr& content() const { return content_; }
+  // What a tap on the dismiss button does.
+  void dismiss() { hide(); }
+
+  Vec bodySize(const LayoutContext& ctx) override;
+  void drawBody(const LayoutContext& ctx) override;
+
+ private:
+  std::string dismiss_;
+  WidgetPtr content_;
+  WidgetPtr dismissButton_;
+};
+
+// The layer's information and error dialogs, with its own dismiss button
+// ("OK") and, for errors, its own title ("Error"). Any thread.
+std::shared_ptr<CustomDialog> showInformation(std::string title, std::string message,
+                                              std::shared_ptr<Window> parent);
+std::shared_ptr<CustomDialog> showError(std::string message, std::shared_ptr<Window> parent);
+
+}  // namespace toolkit

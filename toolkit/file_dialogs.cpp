@@ -1,0 +1,216 @@
+#include "toolkit/file_dialogs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/glyphs.h"
+#include "toolkit/window.h"
+
+namespace toolkit {
+namespace {
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string startFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home && isFolder(home)) return home;
+  return "/";
+}
+
+std::string stripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool ExtensionFilter::matches(std::string_view fileName) const {
+  auto dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext = lowerAscii(fileName.substr(dot));
+  return std::any_of(extensions_.begin(), extensions_.end(),
+                     [&](const std::string& e) { return lowerAscii(e) == ext; });
+}
+
+FolderListing listFolder(const std::string& path, const ExtensionFilter* filter, bool foldersOnly) {
+  FolderListing out;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) {
+    out.error = path + ": " + std::strerror(errno);
+    return out;
+  }
+  std::vector<FolderEntry> folders, files;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    bool folder = isFolder(joinPath(path, name));  // follows links, as a user expects
+    if (folder) {
+      folders.push_back({name, true});
+    } else if (!foldersOnly && (!filter || filter->matches(name))) {
+      files.push_back({name, false});
+    }
+  }
+  ::closedir(dir);
+  auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+  out.entries = std::move(folders);
+  out.entries.insert(out.entries.end(), files.begin(), files.end());
+  return out;
+}
+
+std::string parentFolder(const std::string& path) {
+  std::string p = stripTrailingSlashes(path);
+  auto slash = p.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+FileDialogBase::FileDialogBase(std::string title, bool foldersOnly, std::shared_ptr<Window> parent)
+    : Dialog(std::move(parent), std::move(title)), foldersOnly_(foldersOnly) {
+  noteText("Up Cancel Open Choose");
+  openFolder(startFolder());
+}
+
+void FileDialogBase::openFolder(const std::string& path) {
+  folder_ = stripTrailingSlashes(path);
+  listing_ = listFolder(folder_, filter_, foldersOnly_);
+  for (const auto& e : listing_.entries) noteText(e.name);
+  noteText(folder_);
+  pathText_ = folder_;
+  selected_.reset();
+  notice_ = listing_.error;
+}
+
+void FileDialogBase::setNotice(std::string text) {
+  noteText(text);
+  notice_ = std::move(text);
+}
+
+void FileDialogBase::goUp() { openFolder(parentFolder(folder_)); }
+
+void FileDialogBase::setPathText(std::string text) {
+  noteText(text);
+  pathText_ = std::move(text);
+  selected_.reset();
+}
+
+void FileDialogBase::select(size_t index) {
+  if (index >= listing_.entries.size()) return;
+  selected_ = index;
+  pathText_ = joinPath(folder_, listing_.entries[index].name);
+}
+
+void FileDialogBase::activate(size_t index) {
+  if (index >= listing_.entries.size()) return;
+  if (listing_.entries[index].isFolder) {
+    openFolder(joinPath(folder_, listing_.entries[index].name));
+  } else {
+    select(index);
+    confirm();
+  }
+}
+
+void FileDialogBase::cancel() { finish(nullptr); }
+
+
+void FileDialogBase::finish(std::function<void()> report) {
+  if (finished_) return;
+  finished_ = true;
+  report_ = std::move(report);
+  hide();
+}
+
+FileOpenDialog::FileOpenDialog(FileOpenCallback callback, std::shared_ptr<Window> parent)
+    : FileDialogBase("Open File", false, std::move(parent)), callback_(std::move(callback)) {
+  confirmText_ = "Open";
+}
+
+void FileOpenDialog::setFilter(ExtensionFilter filter) {
+  filterValue_ = std::move(filter);
+  filter_ = &*filterValue_;
+  openFolder(folder());
+}
+
+void FileOpenDialog::confirm() {
+  std::string target = pathText();
+  if (target.empty()) return;
+  if (target[0] != '/') target = joinPath(folder(), target);
+  target = stripTrailingSlashes(target);
+  if (isFolder(target)) {
+    openFolder(target);
+    return;
+  }
+  auto slash = target.rfind('/');
+  if (filter_ && !filter_->matches(target.substr(slash + 1))) {
+    setNotice("Not a file of the offered type: " + target);
+    return;
+  }
+
+  int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::string error = "open " + target + ": " + std::strerror(errno);
+    finish([cb = callback_, error] { cb(nullptr, error); });
+    return;
+  }
+  auto reader = std::make_shared<FileReader>(FileReader{platform::UniqueFd(fd), target});
+  finish([cb = callback_, reader] { cb(reader, std::nullopt); });
+}
+
+FolderDialog::FolderDialog(FolderCallback callback, std::shared_ptr<Window> parent)
+    : FileDialogBase("Open Folder", true, std::move(parent)), callback_(std::move(callback)) {
+  confirmText_ = "Choose";
+}
+
+void FolderDialog::confirm() {
+  std::string target = pathText().empty() ? folder() : pathText();
+  if (target[0] != '/') target = joinPath(folder(), target);
+  target = stripTrailingSlashes(target);
+  if (!isFolder(target)) {
+    setNotice("Not a folder: " + target);
+    return;
+  }
+  finish([cb = callback_, target] { cb(FolderLocation{target}, std::nullopt); });
+}
+
+void FileDialogBase::onClosed() {
+  // Closed without a choice (cancelled, or hidden from outside): dismissed.
+  if (report_) {
+    report_();
+  } else {
+    reportDismissed();
+  }
+}
+
+void FileOpenDialog::reportDismissed() { callback_(nullptr, std::nullopt); }
+
+void FolderDialog::reportDismissed() { callback_(std::nullopt, std::nullopt); }
+
+std::shared_ptr<FolderDialog> showFolderOpen(FolderCallback callback, std::shared_ptr<Window> parent) {
+  auto d = std::make_shared<FolderDialog>(std::move(callback), std::move(parent));
+  d->show();
+  return d;
+}
+
+}  // namespace toolkit

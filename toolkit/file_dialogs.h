@@ -1,0 +1,137 @@
+#pragma once
+// File-open and folder dialogs drawn inside the window: list and enter
+// folders, go up, type or paste a path, confirm or cancel.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+#include "toolkit/dialogs.h"
+
+namespace toolkit {
+
+// A chosen file, open for reading, with its location.
+struct FileReader {
+  platform::UniqueFd fd;
+  std::string path;  // local path with "/" between components
+};
+
+// A chosen folder's location.
+struct FolderLocation {
+  std::string path;
+};
+
+// Offers only files whose extension (the last dot and what follows) equals
+// one of the entries, compared without regard to letter case.
+class ExtensionFilter {
+ public:
+  explicit ExtensionFilter(std::vector<std::string> extensions)
+      : extensions_(std::move(extensions)) {}
+  bool matches(std::string_view fileName) const;
+
+ private:
+  std::vector<std::string> extensions_;
+};
+
+// Called once on the event thread when the dialog closes: a reader and no
+// error on a confirmed file, no reader and the error when it could not be
+// opened, neither when dismissed.
+using FileOpenCallback =
+    std::function<void(std::shared_ptr<FileReader>, std::optional<std::string> error)>;
+// A folder and no error when confirmed, neither when dismissed.
+using FolderCallback =
+    std::function<void(std::optional<FolderLocation>, std::optional<std::string> error)>;
+
+// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;
+};
+
+// Lists a folder: sub-folders first, then files the filter offers (all files
+// without one), each group sorted by name; hidden entries left out. The error
+// text when the folder cannot be read.
+struct FolderListing {
+  std::vector<FolderEntry> entries;
+  std::string error;
+};
+FolderListing listFolder(const std::string& path, const ExtensionFilter* filter, bool foldersOnly);
+
+// The folder above path ("/" stays "/").
+std::string parentFolder(const std::string& path);
+// path and name joined with one "/".
+std::string joinPath(const std::string& folder, const std::string& name);
+
+class FileDialogBase : public Dialog {
+ public:
+  FileDialogBase(std::string title, bool foldersOnly, std::shared_ptr<Window> parent);
+
+  // The folder shown and the text of the path field. Event thread.
+  const std::string& folder() const { return folder_; }
+  const FolderListing& listing() const { return listing_; }
+  const std::string& pathText() const { return pathText_; }
+  // An error shown inside the dialog (an unreadable folder, a refused path).
+  const std::string& notice() const { return notice_; }
+  std::optional<size_t> selected() const { return selected_; }
+
+  // What the dialog's controls do. Event thread.
+  void openFolder(const std::string& path);
+  void goUp();
+  void setPathText(std::string text);
+  void select(size_t index);           // one click on an entry
+  void activate(size_t index);         // a double click on an entry
+  virtual void confirm() = 0;          // the confirm button, or Enter in the path field
+  void cancel();
+
+  Vec bodySize(const LayoutContext& ctx) override;
+  void drawBody(const LayoutContext& ctx) override;
+
+ protected:
+  // Ends the dialog: the callback runs after it has left the window.
+  void finish(std::function<void()> report);
+  void onClosed() override;
+  virtual void reportDismissed() = 0;
+  void setNotice(std::string text);
+
+  const bool foldersOnly_;
+  const ExtensionFilter* filter_ = nullptr;
+  std::string confirmText_;
+
+ private:
+  std::string folder_;
+  FolderListing listing_;
+  std::string pathText_;
+  std::string notice_;
+  std::optional<size_t> selected_;
+  std::function<void()> report_;
+  bool finished_ = false;
+};
+
+class FileOpenDialog : public FileDialogBase {
+ public:
+  FileOpenDialog(FileOpenCallback callback, std::shared_ptr<Window> parent);
+  void setFilter(ExtensionFilter filter);
+  void confirm() override;
+
+ private:
+  void reportDismissed() override;
+  FileOpenCallback callback_;
+  std::optional<ExtensionFilter> filterValue_;
+};
+
+class FolderDialog : public FileDialogBase {
+ public:
+  FolderDialog(FolderCallback callback, std::shared_ptr<Window> parent);
+  void confirm() override;
+
+ private:
+  void reportDismissed() override;
+  FolderCallback callback_;
+};
+
+// Makes and shows a folder dialog in one call. Any thread.
+std::shared_ptr<FolderDialog> showFolderOpen(FolderCallback callback, std::shared_ptr<Window> parent);
+
+}  // namespace toolkit
