@@ -18,4 +18,11 @@ struct SliceControls {
   std::shared_ptr<std::shared_ptr<toolkit::Button>> uploadButton;  // filled in once made
 };
 
+// The tap on "开始切片" (event thread): checks the choices, makes the job
+// folder and starts the slicing job on a worker.
 void onSliceTapped(const SliceControls& controls);
+
+// Puts the slicing controls back to idle once a job has ended (any thread).
+void onSliceDone(const std::shared_ptr<toolkit::Button>& pickFileButton,
+                 const std::shared_ptr<toolkit::Button>& pickDirButton,
+                 const std::shared_ptr<toolkit::Button>& sliceButton);

@@ -17,7 +17,7 @@ packages=(
   # fetch pinned third-party files (npm comes with nodejs or on its own)
   nodejs ca-certificates
   # tests
-  xvfb xauth xdotool xclip imagemagick x11-utils
+  python3 xvfb xauth xdotool xclip imagemagick x11-utils
   ffmpeg  # makes the MP4 fixtures
   python3-botocore openssl  # storage client: signature check, test certificate
 )
@@ -39,3 +39,4 @@ if ! command -v npm >/dev/null; then
 fi
 
 "$here/fetch-font.sh"
+"$here/setup-s3rver.sh"

@@ -87,11 +87,11 @@ void drawDialogs(const std::vector<std::shared_ptr<Dialog>>& dialogs, size_t lev
   if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
   ImGuiViewport* view = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(view->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::PushFont(fontFor({.bold = true}));
+  // The title uses the current font: a font pushed before Begin and popped
+  // inside the popup would unbalance the popup's texture stack.
   bool open = ImGui::BeginPopupModal(
       id.c_str(), nullptr,
       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopFont();
   if (!open) return;
   d.drawBody(ctx);
   drawDialogs(dialogs, level + 1, ctx);

@@ -1,0 +1,48 @@
+#pragma once
+// A child process started from an argument list, without a shell. Its
+// standard input and output are the null device; its error stream goes to a
+// pipe when asked for, otherwise to the null device too. It inherits the
+// current folder and the environment.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace platform {
+
+struct PipeResult {
+  UniqueFd readEnd;
+  std::string error;  // empty on success
+};
+
+class ChildProcess {
+ public:
+  // args[0] is the program's path; every argument reaches the child as one.
+  explicit ChildProcess(std::vector<std::string> args);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Reaps a started child that nobody waited for (blocks until it ends).
+  ~ChildProcess();
+
+  // Connects the error stream to a new pipe, before start(); the caller
+  // keeps the read end.
+  PipeResult pipeStderr();
+
+  // Empty on success, else why the program did not start.
+  std::string start();
+
+  // Waits for the child to end: empty for exit status 0, else "exit status N",
+  // "signal: NAME" or why the wait failed.
+  std::string wait();
+
+ private:
+  std::vector<std::string> args_;
+  UniqueFd stderrWriteEnd_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::string describe(const std::string& op, int err) { return op + ": " + std::strerror(err); }
+
+// Starts the program once; returns 0 or the errno of the failed spawn.
+int spawnOnce(const std::vector<std::string>& args, int stderrFd, pid_t* pid) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (stderrFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+
+  // The child starts with no blocked signals and the default SIGPIPE action,
+  // whatever this process has set for itself.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  int err = posix_spawn(pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return err;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> args) : args_(std::move(args)) {}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : args_(std::move(other.args_)),
+      stderrWriteEnd_(std::move(other.stderrWriteEnd_)),
+      pid_(std::exchange(other.pid_, -1)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    if (pid_ > 0) wait();
+    args_ = std::move(other.args_);
+    stderrWriteEnd_ = std::move(other.stderrWriteEnd_);
+    pid_ = std::exchange(other.pid_, -1);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) wait();
+}
+
+PipeResult ChildProcess::pipeStderr() {
+  int fds[2];
+  // Close-on-exec, so that no other child started meanwhile keeps an end open.
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {UniqueFd(), describe("pipe", errno)};
+  stderrWriteEnd_.reset(fds[1]);
+  return {UniqueFd(fds[0]), ""};
+}
+
+std::string ChildProcess::start() {
+  if (args_.empty()) return "exec: no command";
+  if (pid_ > 0) return "exec: already started";
+  pid_t pid = -1;
+  int err = spawnOnce(args_, stderrWriteEnd_.get(), &pid);
+  // A tool copy written just before may still be open for writing in a child
+  // that another thread is starting at this moment; that lasts only until
+  // that child's exec, so try again briefly.
+  for (int i = 0; err == ETXTBSY && i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    err = spawnOnce(args_, stderrWriteEnd_.get(), &pid);
+  }
+  // The child holds its own copy of the write end; ours must go so that the
+  // reader sees the end of the stream when the child ends.
+  stderrWriteEnd_.reset();
+  if (err != 0) return describe("fork/exec " + args_[0], err);
+  pid_ = pid;
+  return "";
+}
+
+std::string ChildProcess::wait() {
+  if (pid_ <= 0) return "exec: not started";
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  pid_ = -1;
+  if (r < 0) return describe("wait", errno);
+  if (WIFEXITED(status)) {
+    int code = WEXITSTATUS(status);
+    return code == 0 ? "" : "exit status " + std::to_string(code);
+  }
+  if (WIFSIGNALED(status)) return std::string("signal: ") + strsignal(WTERMSIG(status));
+  return "wait: unexpected status " + std::to_string(status);
+}
+
+}  // namespace platform

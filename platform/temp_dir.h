@@ -1,0 +1,42 @@
+#pragma once
+// Private temporary folders inside the system's temporary folder.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The system's temporary folder: TMPDIR when set, else /tmp.
+std::string tempRoot();
+
+// Owns a folder and removes it, with everything in it, when destroyed.
+class TempDir {
+ public:
+  TempDir() = default;
+  explicit TempDir(std::string path) : path_(std::move(path)) {}
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&& other) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() { remove(); }
+
+  const std::string& path() const { return path_; }
+
+  // Removes the folder depth first; a folder already gone counts as removed
+  // and whatever resists stays. Later calls do nothing.
+  void remove();
+
+ private:
+  std::string path_;
+};
+
+struct TempDirResult {
+  TempDir dir;
+  std::string error;  // empty on success
+};
+
+// Creates a new folder, mode 0700, in tempRoot(): prefix followed by a random
+// 32-bit number in decimal. A name that exists already is drawn again, up to
+// 10,000 times.
+TempDirResult makeTempDir(std::string_view prefix);
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include "slicing/tool_copy.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/temp_dir.h"
+#include "slicing/tool_resources.h"
+
+namespace slicing {
+namespace {
+
+struct ToolConstants {
+  const char* fileName;
+  const char* dirPrefix;
+  const char* pathLog;
+  const char* cleanedLog;
+};
+
+#if defined(_WIN32)
+constexpr ToolConstants ffmpegTool{"ffmpeg_windows.exe", "ffmpeg", "FFmpeg path: ",
+                                   "Cleaned up FFmpeg temporary files."};
+constexpr ToolConstants do3rizTool{"do3riz-windows.exe", "do3riz", "do3riz path: ",
+                                   "Cleaned up Do3riz temporary files."};
+#else
+constexpr ToolConstants ffmpegTool{"ffmpeg_linux", "ffmpeg", "FFmpeg path: ",
+                                   "Cleaned up FFmpeg temporary files."};
+constexpr ToolConstants do3rizTool{"do3riz-linux", "do3riz", "do3riz path: ",
+                                   "Cleaned up Do3riz temporary files."};
+#endif
+
+ToolCopy writeToolCopy(const ToolConstants& tool) {
+  std::string entry = std::string("bin/") + tool.fileName;
+  ResourceRead held = toolResources.readFile(entry);
+  if (!held.error.empty()) platform::logFatal(held.error);
+
+  // Private (0700) and made by exclusive creation, so nobody else can swap
+  // the copy between its writing and its start.
+  platform::TempDirResult made = platform::makeTempDir(tool.dirPrefix);
+  if (!made.error.empty()) platform::logFatal(made.error);
+
+  std::string toolPath =
+      (std::filesystem::path(made.dir.path()) / tool.fileName).lexically_normal().string();
+  std::string written = platform::writeNewFile(toolPath, held.bytes, 0755);
+  if (!written.empty()) platform::logFatal(written);
+
+  platform::logLine(tool.pathLog + toolPath);
+
+  auto dir = std::make_shared<platform::TempDir>(std::move(made.dir));
+  std::string cleanedLog = tool.cleanedLog;
+  auto removeToolDir = [dir, cleanedLog] {
+    dir->remove();
+    platform::logLine(cleanedLog);
+  };
+  return {toolPath, removeToolDir, ""};
+}
+
+}  // namespace
+
+ToolCopy getFFmpegPath() { return writeToolCopy(ffmpegTool); }
+
+ToolCopy getDo3rizPath() { return writeToolCopy(do3rizTool); }
+
+}  // namespace slicing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "console_report.h"
+#include "put_attempt.h"
+#include "report_text.h"
+
+struct TransferSettings {
+  int parallel = 10;
+  SigningSettings signing;
+};
+
+// Uploads every request, at most `parallel` at once, retrying transient
+// failures; reports progress about once a second, one ERROR line per file
+// that did not arrive and the closing summary. `requests` need no sha256Hex:
+// it is computed when a file's first attempt starts.
+RunSummary runUploads(std::vector<PutRequest> requests, const TransferSettings& settings, ConsoleReport& report);

@@ -1,0 +1,154 @@
+"""Runs the real tool in its own Xvfb display and drives it as a person would:
+xdotool for the mouse and keys, xclip for the clipboard, ImageMagick for
+screenshots."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+BIN = os.environ.get("SLIVENTA_BIN", "")
+
+
+def hex_rgb(value):
+    return tuple(int(value[i:i + 2], 16) for i in (0, 2, 4))
+
+
+# The GUI layer's default light colours.
+BUTTON = hex_rgb("e1e5ea")
+BUTTON_HOVER = hex_rgb("d2d8df")
+BUTTON_DISABLED = hex_rgb("eceef0")
+INPUT = hex_rgb("ffffff")
+BACKGROUND = hex_rgb("f5f6f8")
+
+
+class Display:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            self.name = ":" + f.readline().strip()
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.name)
+
+    def run(self, *args, input=None):
+        return subprocess.run(args, env=self.env(), input=input, capture_output=True,
+                              check=True, timeout=20).stdout.decode()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class Tool:
+    """The tool started with a home folder of its own."""
+
+    def __init__(self, display, extra_env=None):
+        self.display = display
+        self.home = tempfile.mkdtemp(prefix="sliventa-home-")
+        self.out_path = os.path.join(self.home, ".stdout")
+        self.err_path = os.path.join(self.home, ".stderr")
+        env = display.env()
+        env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   PWD=self.home)
+        env.pop("GTK_THEME", None)
+        env.update(extra_env or {})
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([BIN], env=env, cwd=self.home, stdout=out, stderr=err)
+        self.window = wait_for(lambda: self._find_window(), "the main window")
+        # Two frames drawn: the window is mapped and settled.
+        time.sleep(0.5)
+
+    def _find_window(self):
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                           env=self.display.env(), capture_output=True)
+        ids = r.stdout.decode().split()
+        return ids[0] if ids else None
+
+    def stdout(self):
+        with open(self.out_path, encoding="utf-8") as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.err_path, encoding="utf-8") as f:
+            return f.read()
+
+    def log_lines(self):
+        # Each log line carries "YYYY/MM/DD HH:MM:SS " in front.
+        return [line[20:] for line in self.stderr().splitlines()]
+
+    def screenshot(self):
+        """The window's pixels as rows of (r, g, b)."""
+        ppm = subprocess.run(["import", "-display", self.display.name, "-window", self.window,
+                              "-depth", "8", "ppm:-"], capture_output=True, check=True, timeout=20).stdout
+        return parse_ppm(ppm)
+
+    def save_screenshot(self, path):
+        subprocess.run(["import", "-display", self.display.name, "-window", self.window, path],
+                       check=True, timeout=20)
+
+    def click(self, x, y):
+        self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y),
+                         "click", "1")
+
+    def key(self, *keys):
+        self.display.run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def paste(self, text):
+        """Types text through the clipboard, as pasting it would."""
+        subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"],
+                         env=self.display.env(), stdin=subprocess.PIPE).communicate(
+            text.encode())
+        time.sleep(0.2)
+        self.key("ctrl+a")
+        self.key("ctrl+v")
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def parse_ppm(data):
+    parts = data.split(maxsplit=4)
+    width, height = int(parts[1]), int(parts[2])
+    pixels = parts[4]
+    rows = []
+    for y in range(height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        rows.append([tuple(row[i:i + 3]) for i in range(0, len(row), 3)])
+    return rows
+
+
+def bands(rows, x):
+    """Runs of one colour down column x, as (colour, top, bottom)."""
+    out = []
+    for y, row in enumerate(rows):
+        c = row[x]
+        if out and out[-1][0] == c:
+            out[-1][2] = y
+        else:
+            out.append([c, y, y])
+    return [tuple(b) for b in out if b[2] - b[1] >= 10]
+
+
+def rows_of_main_window(rows):
+    """The buttons and progress bars of the control column, top to bottom,
+    read off a column near the right edge where no text reaches."""
+    x = len(rows[0]) - 20
+    return [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT)]
+
+
+def wait_for(check, what, timeout=15):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)

@@ -1,0 +1,150 @@
+// Whole slicing jobs run by the held ffmpeg on small videos made here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <regex>
+
+#include "platform/log.h"
+#include "slicing/slice_video.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JobRun : JobOutcome {
+  std::vector<std::string> files;  // in the job folder, sorted
+};
+
+JobRun runJob(const std::string& input, const std::string& jobDir) {
+  JobWidgets widgets;
+  auto done = std::make_shared<std::promise<void>>();
+  testing::internal::CaptureStderr();
+  slicing::sliceVideo(input, jobDir, widgets.progress, [done] {
+    platform::logLine("onDone");
+    done->set_value();
+  }, widgets.upload, widgets.window);
+  bool ended = done->get_future().wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+  JobRun run{readOutcome(widgets, logLines(testing::internal::GetCapturedStderr())), {}};
+  EXPECT_TRUE(ended);
+  if (fs::exists(jobDir)) {
+    for (const auto& e : fs::directory_iterator(jobDir)) run.files.push_back(e.path().filename().string());
+  }
+  std::sort(run.files.begin(), run.files.end());
+  return run;
+}
+
+// The progress values logged, in order.
+std::vector<std::string> valueLines(const std::vector<std::string>& log) {
+  std::vector<std::string> values;
+  const std::regex number(R"(\+Inf|[0-9]+(\.[0-9]+)?(e[-+][0-9]+)?)");
+  // The estimate line comes before the reader's lines.
+  auto reader = std::find_if(log.begin(), log.end(),
+                             [](const std::string& l) { return l.starts_with("FFmpeg输出:"); });
+  for (auto it = reader; it != log.end(); ++it) {
+    if (std::regex_match(*it, number)) values.push_back(*it);
+  }
+  return values;
+}
+
+const std::vector<std::string> package = {"00000000.ts", "00000001.ts", "00000002.ts",
+                                          "playlist.m3u8"};
+
+std::string completionPattern(const std::string& jobDir) {
+  return "✅ 视频切片完成！可以将切片直接上传云存储。\n总用时: ([1-9][0-9]*秒)?[0-9]+毫秒\n存储位置：" +
+         std::regex_replace(jobDir, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+}  // namespace
+
+TEST(SliceVideo, CutsATwelveSecondVideoIntoThreeSegmentsWithProgressInThirds) {
+  std::string input = makeTestDir("输入 视频") + "/节目 一.mp4";
+  makeVideo(input);
+  std::string jobDir = makeTestDir("输出 目录/9b2e4c1a-job");
+
+  JobRun run = runJob(input, jobDir);
+
+  ASSERT_GE(run.log.size(), 6u);
+  const std::regex toolPath("FFmpeg path: " + privateTemp() + "/ffmpeg[0-9]+/ffmpeg_linux");
+  EXPECT_TRUE(std::regex_match(run.log[0], toolPath)) << run.log[0];
+  EXPECT_EQ(run.log[1], "开始切割视频");
+  EXPECT_TRUE(std::regex_match(run.log[2], toolPath)) << run.log[2];
+  EXPECT_NE(run.log[0], run.log[2]);
+  EXPECT_EQ(std::vector<std::string>(run.log.begin() + 3, run.log.begin() + 6),
+            (std::vector<std::string>{"Cleaned up FFmpeg temporary files.", "视频总时长12.000000", "3"}));
+  EXPECT_EQ(valueLines(run.log),
+            (std::vector<std::string>{"0.3333333333333333", "0.6666666666666666"}));
+  EXPECT_TRUE(contains(run.log, "视频切片完成"));
+  EXPECT_EQ(std::vector<std::string>(run.log.end() - 2, run.log.end()),
+            (std::vector<std::string>{"Cleaned up FFmpeg temporary files.", "onDone"}));
+
+  EXPECT_EQ(run.progress, 1.0);
+  EXPECT_FALSE(run.uploadDisabled);
+  ASSERT_EQ(run.dialogs.size(), 1u);
+  EXPECT_EQ(run.dialogs[0].title, "完成");
+  EXPECT_TRUE(std::regex_match(run.dialogs[0].message, std::regex(completionPattern(jobDir))))
+      << run.dialogs[0].message;
+
+  EXPECT_EQ(run.files, package);
+  std::string playlist = readFile(jobDir + "/playlist.m3u8");
+  for (const auto& segment : {"\n00000000.ts\n", "\n00000001.ts\n", "\n00000002.ts\n", "#EXT-X-ENDLIST"}) {
+    EXPECT_NE(playlist.find(segment), std::string::npos) << segment;
+  }
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+}
+
+TEST(SliceVideo, AVideoWithoutADurationIsStillCutWithAFullBarFromTheFirstSegment) {
+  std::string input = makeTestDir("no-duration") + "/video.mp4";
+  makeVideoWithoutDuration(input);
+  std::string jobDir = makeTestDir("no-duration/job");
+
+  JobRun run = runJob(input, jobDir);
+
+  EXPECT_TRUE(contains(run.log, "视频总时长0.000000"));
+  EXPECT_EQ(run.log[5], "0");
+  EXPECT_EQ(valueLines(run.log), (std::vector<std::string>{"+Inf", "+Inf"}));
+  EXPECT_EQ(run.progress, 1.0);
+  EXPECT_FALSE(run.uploadDisabled);
+  ASSERT_EQ(run.dialogs.size(), 1u);
+  EXPECT_EQ(run.dialogs[0].title, "完成");
+  EXPECT_EQ(run.files, package);
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+}
+
+TEST(SliceVideo, AFailingSegmenterIsReportedAndTheControlsComeBack) {
+  std::string base = makeTestDir("failing");
+  std::string video = base + "/video.mp4", corrupt = base + "/corrupt.mp4";
+  makeVideo(video);
+  writeFile(corrupt, "this is not a video\n");
+  struct Case {
+    std::string input, jobDir, lastWords;
+    bool labelSeen;  // the segmenter's error line carries the output's label
+  };
+  const std::vector<Case> cases = {
+      {corrupt, makeTestDir("failing/job"),
+       "Error opening input files: Invalid data found when processing input", false},
+      {video, base + "/missing job folder", "Conversion failed!", true},
+  };
+  for (const Case& c : cases) {
+    JobRun run = runJob(c.input, c.jobDir);
+    EXPECT_EQ(contains(run.log, "re true"), c.labelSeen) << c.input;
+    EXPECT_FALSE(contains(run.log, "视频切片完成"));
+    EXPECT_FALSE(contains(run.log, "❌ 视频切片可能未正确完成"));
+    ASSERT_GE(run.log.size(), 3u);
+    EXPECT_EQ(run.log[run.log.size() - 3], "Cleaned up FFmpeg temporary files.");
+    EXPECT_TRUE(std::regex_match(run.log[run.log.size() - 2],
+                                 std::regex("cmd\\.Wait\\(\\)失败: exit status [0-9]+")))
+        << run.log[run.log.size() - 2];
+    EXPECT_EQ(run.log.back(), "onDone");
+    EXPECT_EQ(run.dialogs, (std::vector<ShownDialog>{{"Error", "❌ 视频切片失败\n" + c.lastWords}}));
+    EXPECT_TRUE(run.uploadDisabled);
+    EXPECT_TRUE(run.files.empty());
+    EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+  }
+}

@@ -1,0 +1,54 @@
+#include "copy_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<std::string> toolArgs = {
+    "cp",          "/out/job id", "us3://kovrel-live/replay/0f1e", "-r", "--parallel", "20", "--accesskey",
+    "AK_1",        "--secretkey", "sk-secret",                     "--endpoint", "s3.example.com"};
+
+}  // namespace
+
+TEST(ParseCopyOptions, TheToolsCommandLine) {
+  auto result = parseCopyOptions(toolArgs);
+  ASSERT_EQ(result.error, "");
+  const auto& o = result.options;
+  EXPECT_EQ(o.localPath, "/out/job id");
+  EXPECT_EQ(o.bucket, "kovrel-live");
+  EXPECT_EQ(o.prefix, "replay/0f1e");
+  EXPECT_EQ(o.parallel, 20);
+  EXPECT_EQ(o.accessKey, "AK_1");
+  EXPECT_EQ(o.secretKey, "sk-secret");
+  EXPECT_EQ(o.endpoint, "s3.example.com");
+}
+
+TEST(ParseCopyOptions, AnyOrderEqualsFormsAndPrefixSlashes) {
+  auto result = parseCopyOptions({"cp", "--endpoint=http://127.0.0.1:9", "-r", "--secretkey", "-starts-with-dash",
+                                  "--accesskey=A", "dir", "us3://b//p/q//"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.localPath, "dir");
+  EXPECT_EQ(result.options.bucket, "b");
+  EXPECT_EQ(result.options.prefix, "p/q");
+  EXPECT_EQ(result.options.secretKey, "-starts-with-dash");
+  EXPECT_EQ(result.options.parallel, 10);
+  EXPECT_EQ(parseCopyOptions({"cp", "d", "us3://b", "-r", "--accesskey", "A", "--secretkey", "S", "--endpoint", "h"})
+                .options.prefix,
+            "");
+}
+
+TEST(ParseCopyOptions, ErrorsNeverShowTheSecret) {
+  std::vector<std::vector<std::string>> bad = {
+      {"cp", "d", "us3://b/p", "-r", "--accesskey", "A", "--secretkey", "sk-secret", "--secretkey", "sk-secret",
+       "--endpoint", "h"},
+      {"cp", "d", "us3://b/p", "-r", "--accesskey", "A", "--secretkey=sk-secret", "--endpoint", "h", "--bogus=sk-secret"},
+      {"cp", "d", "us3://b/p", "-r", "--accesskey", "A", "--endpoint", "h", "--secretkey"},
+  };
+  for (const auto& args : bad) {
+    auto result = parseCopyOptions(args);
+    EXPECT_NE(result.error, "");
+    EXPECT_EQ(result.error.find("sk-secret"), std::string::npos) << result.error;
+  }
+}
+
+TEST(ParseCopyOptions, HelpWins) { EXPECT_TRUE(parseCopyOptions({"cp", "--help"}).helpRequested); }
