@@ -1,5 +1,7 @@
 #include "toolkit/imgui_draw.h"
 
+#include <algorithm>
+
 #include "toolkit/font_atlas.h"
 
 namespace toolkit {
@@ -84,7 +86,8 @@ ImFont* fontFor(TextStyle style) {
 Vec ImGuiTextMeasurer::measure(std::string_view text, TextStyle style) const {
   ImFont* f = fontFor(style);
   ImVec2 s = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-  return {s.x, f->FontSize};
+  // A text with line ends (a dialog's message) is as tall as its lines.
+  return {s.x, std::max(s.y, f->FontSize)};
 }
 
 void drawText(ImVec2 pos, ImU32 color, std::string_view text, TextStyle style) {

@@ -142,9 +142,14 @@ RunResult Window::showAndRun() {
   bool minSizeSet = false;
   ImGuiTextMeasurer measurer;
   int settle = settleFrames;
+  double animateUntil = 0;
 
   while (!glfwWindowShouldClose(window)) {
-    if (settle <= 0) {
+    if (settle > 0) {
+      glfwPollEvents();
+    } else if (glfwGetTime() < animateUntil) {
+      glfwWaitEventsTimeout(1.0 / 60);  // a dialog's fade-in, at display pace
+    } else {
       // A focused text field blinks its caret; otherwise sleep until woken.
       if (io.WantTextInput) {
         glfwWaitEventsTimeout(0.5);
@@ -152,8 +157,6 @@ RunResult Window::showAndRun() {
         glfwWaitEvents();
       }
       settle = settleFrames;
-    } else {
-      glfwPollEvents();
     }
     if (drainEventQueue() || takeRedrawRequest()) settle = settleFrames;
 
@@ -210,6 +213,7 @@ RunResult Window::showAndRun() {
            serials[keep] == native_->shownDialogs[keep])
       ++keep;
     if (keep < native_->shownDialogs.size()) ImGui::ClosePopupToLevel(int(keep), true);
+    if (serials != native_->shownDialogs) animateUntil = glfwGetTime() + 0.3;
     native_->shownDialogs = serials;
     auto dialogs = dialogs_;  // a copy: dialogs may close while drawn
     drawDialogs(dialogs, 0, ctx);

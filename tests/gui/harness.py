@@ -19,6 +19,7 @@ BUTTON = hex_rgb("e1e5ea")
 BUTTON_HOVER = hex_rgb("d2d8df")
 BUTTON_DISABLED = hex_rgb("eceef0")
 INPUT = hex_rgb("ffffff")
+PRIMARY = hex_rgb("2f6fed")  # a progress bar's filled part
 BACKGROUND = hex_rgb("f5f6f8")
 
 
@@ -107,6 +108,54 @@ class Tool:
         self.key("ctrl+a")
         self.key("ctrl+v")
 
+    # The control column's rows that have a colour of their own, top to bottom.
+    PICK_FILE, PICK_DIR, SLICE_PROGRESS, SLICE, UPLOAD, UPLOAD_PROGRESS = range(6)
+
+    def rows(self):
+        return rows_of_main_window(self.screenshot())
+
+    def row_colour(self, index):
+        return self.rows()[index][0]
+
+    def tap_row(self, index):
+        _, top, bottom = self.rows()[index]
+        self.click(400, (top + bottom) // 2)
+
+    def dialog_open(self):
+        """A modal dims the window, so the control rows lose their colours."""
+        return len(self.rows()) < 6
+
+    def wait_dialog(self, what="a dialog"):
+        wait_for(self.dialog_open, what)
+
+    def wait_no_dialog(self, what="the dialogs to close"):
+        wait_for(lambda: not self.dialog_open(), what)
+
+    def click_dialog_button(self, last=True):
+        """Taps a button of the top dialog on the window's centre line (the
+        dismiss button of an information or error dialog is the lowest)."""
+        rows = self.screenshot()
+        x = len(rows[0]) // 2
+        found = [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER)]
+        if not found:
+            raise AssertionError("no dialog button on the centre line")
+        _, top, bottom = found[-1] if last else found[0]
+        self.click(x, (top + bottom) // 2)
+
+    def choose_file(self, path):
+        self.tap_row(self.PICK_FILE)
+        self.wait_dialog("the file dialog")
+        self.paste(path)
+        self.key("Return")
+        self.wait_no_dialog("the file dialog to close")
+
+    def choose_folder(self, path):
+        self.tap_row(self.PICK_DIR)
+        self.wait_dialog("the folder dialog")
+        self.paste(path)
+        self.key("Return")
+        self.wait_no_dialog("the folder dialog to close")
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -141,7 +190,8 @@ def rows_of_main_window(rows):
     """The buttons and progress bars of the control column, top to bottom,
     read off a column near the right edge where no text reaches."""
     x = len(rows[0]) - 20
-    return [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT)]
+    return [b for b in bands(rows, x)
+            if b[0] in (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT, PRIMARY)]
 
 
 def wait_for(check, what, timeout=15):

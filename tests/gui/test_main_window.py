@@ -65,20 +65,9 @@ class MainWindow(unittest.TestCase):
 
     def test_disabled_upload_button_ignores_taps(self):
         t = self.tool
-        rows = rows_of_main_window(t.screenshot())
-        _, top, bottom = rows[4]
-        t.click(400, (top + bottom) // 2)
-        after = rows_of_main_window(t.screenshot())
-        self.assertEqual(after[4][0], BUTTON_DISABLED)
+        t.tap_row(t.UPLOAD)
+        self.assertEqual(t.row_colour(t.UPLOAD), BUTTON_DISABLED)
         self.assertEqual(t.stdout(), "")
-
-    def tap_row(self, index):
-        _, top, bottom = rows_of_main_window(self.tool.screenshot())[index]
-        self.tool.click(400, (top + bottom) // 2)
-
-    def dialog_open(self):
-        # A modal dims the window: the picker rows are no longer their colour.
-        return len(rows_of_main_window(self.tool.screenshot())) < 6
 
     def test_file_picker(self):
         t = self.tool
@@ -87,30 +76,22 @@ class MainWindow(unittest.TestCase):
             f.write(b"not really a video")
 
         # Dismissed: nothing logged, nothing changed.
-        self.tap_row(0)
-        wait_for(self.dialog_open, "the file dialog")
+        t.tap_row(t.PICK_FILE)
+        t.wait_dialog("the file dialog")
         t.key("Escape")
-        wait_for(lambda: not self.dialog_open(), "the file dialog to close")
+        t.wait_no_dialog("the file dialog to close")
         self.assertEqual(len(t.log_lines()), 1)
 
         # Chosen twice by typed path: two log lines with the path as given.
-        for _ in range(2):
-            self.tap_row(0)
-            wait_for(self.dialog_open, "the file dialog")
-            t.paste(clip)
-            t.key("Return")
-            wait_for(lambda: not self.dialog_open(), "the file dialog to close")
+        t.choose_file(clip)
+        t.choose_file(clip)
         self.assertEqual(t.log_lines()[1:], ["Opened file: " + clip] * 2)
 
     def test_folder_picker_with_blanks_and_chinese(self):
         t = self.tool
         folder = os.path.join(t.home, "输出 目录")
         os.mkdir(folder)
-        self.tap_row(1)
-        wait_for(self.dialog_open, "the folder dialog")
-        t.paste(folder)
-        t.key("Return")
-        wait_for(lambda: not self.dialog_open(), "the folder dialog to close")
+        t.choose_folder(folder)
         self.assertEqual(t.log_lines()[1:], ["Selected folder: " + folder])
 
 

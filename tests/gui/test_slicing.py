@@ -1,0 +1,92 @@
+"""The slicing controls in the real window: the check of the choices, and a
+whole slicing job with the held ffmpeg."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import BUTTON, BUTTON_HOVER, Display, Tool, wait_for
+
+PROMPTS = ["请选择mp4文件!", "请选择输出路径!"]
+
+
+def make_video(path, seconds=12):
+    # A key frame every second: the segmenter can cut every five.
+    subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine", "-t", str(seconds),
+                    "-pix_fmt", "yuv420p", "-c:v", "libx264", "-g", "25", "-c:a", "aac", path],
+                   check=True, timeout=120)
+
+
+class SlicingControls(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
+        cls.video = os.path.join(cls.media, "回看 clip.mp4")
+        make_video(cls.video)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+        shutil.rmtree(cls.media, ignore_errors=True)
+
+    def setUp(self):
+        self.tool = Tool(self.display)
+        self.out = os.path.join(self.tool.home, "输出 目录")
+        os.mkdir(self.out)
+
+    def tearDown(self):
+        self.tool.close()
+
+    def test_tap_before_choosing_shows_an_error_and_starts_nothing(self):
+        t = self.tool
+        t.tap_row(t.SLICE)
+        t.wait_dialog("the error dialog")
+        self.assertEqual(t.stdout().splitlines(), PROMPTS)
+        t.click_dialog_button()
+        t.wait_no_dialog()
+        self.assertEqual(os.listdir(self.out), [])
+        self.assertIn(t.row_colour(t.SLICE), (BUTTON, BUTTON_HOVER))
+
+        # Only the folder chosen: the same dialog, still nothing made.
+        t.choose_folder(self.out)
+        t.tap_row(t.SLICE)
+        t.wait_dialog("the error dialog")
+        self.assertEqual(t.stdout().splitlines()[2:], [PROMPTS[0], self.out])
+        self.assertEqual(os.listdir(self.out), [])
+
+    def test_slicing_a_chosen_video(self):
+        t = self.tool
+        t.choose_file(self.video)
+        t.choose_folder(self.out)
+        t.tap_row(t.SLICE)
+        wait_for(lambda: "视频切片完成" in t.log_lines(), "the slicing to complete", timeout=60)
+        t.wait_dialog("the completion dialog")
+
+        # The labels showed exactly the chosen paths.
+        self.assertEqual(t.stdout().splitlines(), [self.video, self.out])
+        jobs = os.listdir(self.out)
+        self.assertEqual(len(jobs), 1)
+        self.assertRegex(jobs[0], r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+        job = os.path.join(self.out, jobs[0])
+        self.assertEqual(sorted(os.listdir(job)),
+                         ["00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"])
+        log = t.log_lines()
+        self.assertIn("视频总时长12.000000", log)
+        self.assertTrue(any(line.startswith("Cleaned up FFmpeg temporary files.") for line in log))
+        if os.environ.get("SLIVENTA_SCREENSHOTS"):
+            t.save_screenshot(os.path.join(os.environ["SLIVENTA_SCREENSHOTS"], "sliced.png"))
+
+        t.click_dialog_button()
+        t.wait_no_dialog()
+        # Idle again, and the upload is open now.
+        wait_for(lambda: t.row_colour(t.UPLOAD) in (BUTTON, BUTTON_HOVER), "the upload button")
+        self.assertIn(t.row_colour(t.SLICE), (BUTTON, BUTTON_HOVER))
+        self.assertIn(t.row_colour(t.PICK_FILE), (BUTTON, BUTTON_HOVER))
+
+
+if __name__ == "__main__":
+    unittest.main()
