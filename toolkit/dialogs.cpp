@@ -33,13 +33,24 @@ CustomDialog::CustomDialog(std::string title, std::string dismissText, WidgetPtr
     : Dialog(std::move(parent), std::move(title)),
       dismiss_(std::move(dismissText)),
       content_(std::move(content)) {
-  // The button must not keep its dialog alive; a closed dialog lets go of both.
-  dismissButton_ = std::make_shared<Button>(dismiss_, [this] { dismiss(); });
+  noteText(dismiss_);
+}
+
+const WidgetPtr& CustomDialog::dismissButton() {
+  if (!dismissButton_) {
+    // Made on first use, once the dialog is shared: the button must not keep
+    // its dialog alive, nor outlive it with a dangling reference.
+    std::weak_ptr<Dialog> self = weak_from_this();
+    dismissButton_ = std::make_shared<Button>(dismiss_, [self] {
+      if (auto d = self.lock()) d->hide();
+    });
+  }
+  return dismissButton_;
 }
 
 Vec CustomDialog::bodySize(const LayoutContext& ctx) {
   Vec c = content_ ? content_->naturalSize(ctx) : Vec{};
-  Vec b = dismissButton_->naturalSize(ctx);
+  Vec b = dismissButton()->naturalSize(ctx);
   return {std::max(c.x, b.x), c.y + 2 * ctx.padding + b.y};
 }
 

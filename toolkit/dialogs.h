@@ -53,6 +53,8 @@ class CustomDialog : public Dialog {
   void drawBody(const LayoutContext& ctx) override;
 
  private:
+  const WidgetPtr& dismissButton();
+
   std::string dismiss_;
   WidgetPtr content_;
   WidgetPtr dismissButton_;

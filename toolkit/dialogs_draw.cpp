@@ -15,15 +15,16 @@ namespace toolkit {
 void CustomDialog::drawBody(const LayoutContext& ctx) {
   ImVec2 origin = ImGui::GetCursorScreenPos();
   Vec c = content_ ? content_->naturalSize(ctx) : Vec{};
-  Vec b = dismissButton_->naturalSize(ctx);
+  const WidgetPtr& button = dismissButton();
+  Vec b = button->naturalSize(ctx);
   float width = std::max(c.x, b.x);
   if (content_) {
     content_->place({origin.x, origin.y, width, c.y}, ctx);
     content_->draw(ctx);
   }
   float buttonY = origin.y + c.y + 2 * ctx.padding;
-  dismissButton_->place({origin.x + (width - b.x) * 0.5f, buttonY, b.x, b.y}, ctx);
-  dismissButton_->draw(ctx);
+  button->place({origin.x + (width - b.x) * 0.5f, buttonY, b.x, b.y}, ctx);
+  button->draw(ctx);
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(width, buttonY + b.y - origin.y));
 }
