@@ -1,8 +1,8 @@
 #pragma once
 // A child process started from an argument list, without a shell. Its
-// standard input and output are the null device; its error stream goes to a
-// pipe when asked for, otherwise to the null device too. It inherits the
-// current folder and the environment.
+// standard input is the null device; one of its output streams goes to a pipe
+// when asked for, every other to the null device. It inherits the current
+// folder and the environment.
 #include <sys/types.h>
 
 #include <string>
@@ -31,6 +31,9 @@ class ChildProcess {
   // Connects the error stream to a new pipe, before start(); the caller
   // keeps the read end.
   PipeResult pipeStderr();
+  // The same for standard output instead; the error stream then goes to the
+  // null device.
+  PipeResult pipeStdout();
 
   // Empty on success, else why the program did not start.
   std::string start();
@@ -40,8 +43,11 @@ class ChildProcess {
   std::string wait();
 
  private:
+  PipeResult makePipe(int stream);
+
   std::vector<std::string> args_;
-  UniqueFd stderrWriteEnd_;
+  UniqueFd pipeWriteEnd_;
+  int pipedStream_ = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
   pid_t pid_ = -1;
 };
 

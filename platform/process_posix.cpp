@@ -19,8 +19,9 @@ namespace {
 
 std::string describe(const std::string& op, int err) { return op + ": " + std::strerror(err); }
 
-// Starts the program once; returns 0 or the errno of the failed spawn.
-int spawnOnce(const std::vector<std::string>& args, int stderrFd, pid_t* pid) {
+// Starts the program once; returns 0 or the errno of the failed spawn. The
+// stream pipedStream (if any) gets pipeFd, the others the null device.
+int spawnOnce(const std::vector<std::string>& args, int pipedStream, int pipeFd, pid_t* pid) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -28,11 +29,12 @@ int spawnOnce(const std::vector<std::string>& args, int stderrFd, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (stderrFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (stream == pipedStream && pipeFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, pipeFd, stream);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_WRONLY, 0);
+    }
   }
 
   // The child starts with no blocked signals and the default SIGPIPE action,
@@ -59,14 +61,16 @@ ChildProcess::ChildProcess(std::vector<std::string> args) : args_(std::move(args
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : args_(std::move(other.args_)),
-      stderrWriteEnd_(std::move(other.stderrWriteEnd_)),
+      pipeWriteEnd_(std::move(other.pipeWriteEnd_)),
+      pipedStream_(other.pipedStream_),
       pid_(std::exchange(other.pid_, -1)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     if (pid_ > 0) wait();
     args_ = std::move(other.args_);
-    stderrWriteEnd_ = std::move(other.stderrWriteEnd_);
+    pipeWriteEnd_ = std::move(other.pipeWriteEnd_);
+    pipedStream_ = other.pipedStream_;
     pid_ = std::exchange(other.pid_, -1);
   }
   return *this;
@@ -76,11 +80,16 @@ ChildProcess::~ChildProcess() {
   if (pid_ > 0) wait();
 }
 
-PipeResult ChildProcess::pipeStderr() {
+PipeResult ChildProcess::pipeStderr() { return makePipe(STDERR_FILENO); }
+
+PipeResult ChildProcess::pipeStdout() { return makePipe(STDOUT_FILENO); }
+
+PipeResult ChildProcess::makePipe(int stream) {
   int fds[2];
   // Close-on-exec, so that no other child started meanwhile keeps an end open.
   if (::pipe2(fds, O_CLOEXEC) != 0) return {UniqueFd(), describe("pipe", errno)};
-  stderrWriteEnd_.reset(fds[1]);
+  pipeWriteEnd_.reset(fds[1]);
+  pipedStream_ = stream;
   return {UniqueFd(fds[0]), ""};
 }
 
@@ -88,17 +97,17 @@ std::string ChildProcess::start() {
   if (args_.empty()) return "exec: no command";
   if (pid_ > 0) return "exec: already started";
   pid_t pid = -1;
-  int err = spawnOnce(args_, stderrWriteEnd_.get(), &pid);
+  int err = spawnOnce(args_, pipedStream_, pipeWriteEnd_.get(), &pid);
   // A tool copy written just before may still be open for writing in a child
   // that another thread is starting at this moment; that lasts only until
   // that child's exec, so try again briefly.
   for (int i = 0; err == ETXTBSY && i < 100; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    err = spawnOnce(args_, stderrWriteEnd_.get(), &pid);
+    err = spawnOnce(args_, pipedStream_, pipeWriteEnd_.get(), &pid);
   }
   // The child holds its own copy of the write end; ours must go so that the
   // reader sees the end of the stream when the child ends.
-  stderrWriteEnd_.reset();
+  pipeWriteEnd_.reset();
   if (err != 0) return describe("fork/exec " + args_[0], err);
   pid_ = pid;
   return "";

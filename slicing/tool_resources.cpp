@@ -5,6 +5,8 @@
 extern "C" {
 extern const unsigned char sliventa_ffmpeg_start[];
 extern const unsigned char sliventa_ffmpeg_end[];
+extern const unsigned char sliventa_do3riz_start[];
+extern const unsigned char sliventa_do3riz_end[];
 }
 
 namespace slicing {
@@ -16,10 +18,10 @@ struct HeldFile {
   const unsigned char* end;
 };
 
-// This build holds the Linux programs only; the storage client joins once it
-// is built.
-const std::array<HeldFile, 1> heldFiles{{
+// This build holds the Linux programs only.
+const std::array<HeldFile, 2> heldFiles{{
     {"bin/ffmpeg_linux", sliventa_ffmpeg_start, sliventa_ffmpeg_end},
+    {"bin/do3riz-linux", sliventa_do3riz_start, sliventa_do3riz_end},
 }};
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "toolkit/app.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/font_atlas.h"
 #include "toolkit/imgui_draw.h"
+#include "toolkit/key_queue.h"
 #include "toolkit/window.h"
 
 namespace toolkit {
@@ -48,6 +50,8 @@ struct Window::Native {
   FontAtlas fonts;
   float scale = 1;
   std::vector<unsigned> shownDialogs;  // serials of the popups open last frame
+  KeyQueue keys;
+  bool inputArrived = false;  // since the last look
 };
 
 Window::Window(std::string title) : title_(std::move(title)) {}
@@ -133,8 +137,33 @@ RunResult Window::showAndRun() {
   io.IniFilename = nullptr;  // no imgui.ini in the current folder
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // Any input, even input handled in the last frame before the loop would
+  // sleep, earns frames of its own: a press and its release taken together
+  // need two frames to become a click. ImGui's callbacks chain to these.
+  glfwSetWindowUserPointer(window, native_.get());
+  static constexpr auto note = [](GLFWwindow* w) {
+    static_cast<Native*>(glfwGetWindowUserPointer(w))->inputArrived = true;
+  };
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int, int, int) { note(w); });
+  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { note(w); });
+  glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note(w); });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note(w); });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note(w); });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note(w); });
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL2_Init();
+  // Keys and characters go through the queue, so quick key strokes (or a
+  // busy machine) lose none; the rest of the input goes to ImGui directly.
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+    auto* n = static_cast<Native*>(glfwGetWindowUserPointer(w));
+    n->keys.push({KeyEvent::Kind::Key, key, scancode, action, mods, 0});
+    n->inputArrived = true;
+  });
+  glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
+    auto* n = static_cast<Native*>(glfwGetWindowUserPointer(w));
+    n->keys.push({KeyEvent::Kind::Char, 0, 0, 0, 0, c});
+    n->inputArrived = true;
+  });
   setEventLoopWaker([] { glfwPostEmptyEvent(); });
 
   const Theme* styledTheme = nullptr;
@@ -149,6 +178,9 @@ RunResult Window::showAndRun() {
       glfwPollEvents();
     } else if (glfwGetTime() < animateUntil) {
       glfwWaitEventsTimeout(1.0 / 60);  // a dialog's fade-in, at display pace
+      // Input taken in here (a press and its release at once) needs frames of
+      // its own after the fade, or the release would wait for the next event.
+      settle = settleFrames;
     } else {
       // A focused text field blinks its caret; otherwise sleep until woken.
       if (io.WantTextInput) {
@@ -158,7 +190,16 @@ RunResult Window::showAndRun() {
       }
       settle = settleFrames;
     }
+    if (std::exchange(native_->inputArrived, false)) settle = settleFrames;
     if (drainEventQueue() || takeRedrawRequest()) settle = settleFrames;
+    native_->keys.applyFrame([window](const KeyEvent& e) {
+      if (e.kind == KeyEvent::Kind::Key) {
+        ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
+      } else {
+        ImGui_ImplGlfw_CharCallback(window, e.codePoint);
+      }
+    });
+    if (!native_->keys.empty()) settle = std::max(settle, 2);
 
     const Theme& theme = app.theme();
     textSize = theme.Size(sizeName::text) * native_->scale;

@@ -20,6 +20,7 @@ BUTTON_HOVER = hex_rgb("d2d8df")
 BUTTON_DISABLED = hex_rgb("eceef0")
 INPUT = hex_rgb("ffffff")
 PRIMARY = hex_rgb("2f6fed")  # a progress bar's filled part
+SHADOW_ALPHA = 0x59 / 255     # a modal dialog's dimming of the window beneath
 BACKGROUND = hex_rgb("f5f6f8")
 
 
@@ -101,10 +102,12 @@ class Tool:
 
     def paste(self, text):
         """Types text through the clipboard, as pasting it would."""
-        subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"],
-                         env=self.display.env(), stdin=subprocess.PIPE).communicate(
-            text.encode())
-        time.sleep(0.2)
+        # xclip forks and keeps serving the selection until another owner
+        # takes it; wait until it does serve it, however loaded the machine.
+        subprocess.run(["xclip", "-selection", "clipboard"], env=self.display.env(),
+                       input=text.encode(), check=True, timeout=20)
+        wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard") == text,
+                 "the clipboard to hold the text")
         self.key("ctrl+a")
         self.key("ctrl+v")
 
@@ -125,8 +128,15 @@ class Tool:
         """A modal dims the window, so the control rows lose their colours."""
         return len(self.rows()) < 6
 
+    def fully_dimmed(self):
+        """The window's corner shows a dialog's dimming at full strength: the
+        fade-in is over and the dialog takes input."""
+        corner = self.screenshot()[2][2]
+        dimmed = [round(c * (1 - SHADOW_ALPHA)) for c in BACKGROUND]
+        return all(abs(a - b) <= 2 for a, b in zip(corner, dimmed))
+
     def wait_dialog(self, what="a dialog"):
-        wait_for(self.dialog_open, what)
+        wait_for(self.fully_dimmed, what)
 
     def wait_no_dialog(self, what="the dialogs to close"):
         wait_for(lambda: not self.dialog_open(), what)
@@ -155,6 +165,14 @@ class Tool:
         self.paste(path)
         self.key("Return")
         self.wait_no_dialog("the folder dialog to close")
+
+    def slice(self, video, folder):
+        """Chooses both, taps "开始切片" and waits for the completion dialog."""
+        self.choose_file(video)
+        self.choose_folder(folder)
+        self.tap_row(self.SLICE)
+        wait_for(lambda: "视频切片完成" in self.log_lines(), "the slicing to complete", timeout=60)
+        self.wait_dialog("the completion dialog")
 
     def close(self):
         if self.proc.poll() is None:

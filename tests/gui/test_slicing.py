@@ -60,11 +60,7 @@ class SlicingControls(unittest.TestCase):
 
     def test_slicing_a_chosen_video(self):
         t = self.tool
-        t.choose_file(self.video)
-        t.choose_folder(self.out)
-        t.tap_row(t.SLICE)
-        wait_for(lambda: "视频切片完成" in t.log_lines(), "the slicing to complete", timeout=60)
-        t.wait_dialog("the completion dialog")
+        t.slice(self.video, self.out)
 
         # The labels showed exactly the chosen paths.
         self.assertEqual(t.stdout().splitlines(), [self.video, self.out])

@@ -63,3 +63,15 @@ TEST(ChildProcess, AProgramThatCannotStartGivesTheReason) {
     EXPECT_EQ(child.start(), expected);
   }
 }
+
+TEST(ChildProcess, CanPipeStandardOutputInsteadOfTheErrorStream) {
+  platform::ChildProcess child({"/bin/sh", "-c", "echo out; echo err >&2; printf 'last'"});
+  platform::PipeResult pipe = child.pipeStdout();
+  ASSERT_EQ(pipe.error, "");
+  ASSERT_EQ(child.start(), "");
+  platform::LineScanner scanner(std::move(pipe.readEnd));
+  std::vector<std::string> lines;
+  while (scanner.scan()) lines.emplace_back(scanner.text());
+  EXPECT_EQ(lines, (std::vector<std::string>{"out", "last"}));
+  EXPECT_EQ(child.wait(), "");
+}

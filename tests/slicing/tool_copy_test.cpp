@@ -34,14 +34,17 @@ unsigned currentUmask() {
 
 }  // namespace
 
-TEST(ToolResources, HoldsTheBuiltFfmpegAndNamesMissingEntries) {
-  slicing::ResourceRead held = toolResources.readFile("bin/ffmpeg_linux");
-  EXPECT_EQ(held.error, "");
-  std::string built = readFile(HELD_FFMPEG);
-  ASSERT_FALSE(built.empty());
-  EXPECT_EQ(std::string(held.bytes.begin(), held.bytes.end()), built);
+TEST(ToolResources, HoldsTheBuiltToolsAndNamesMissingEntries) {
+  for (auto [name, path] : {std::pair{"bin/ffmpeg_linux", HELD_FFMPEG},
+                            std::pair{"bin/do3riz-linux", HELD_DO3RIZ}}) {
+    slicing::ResourceRead held = toolResources.readFile(name);
+    EXPECT_EQ(held.error, "");
+    std::string built = readFile(path);
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(std::string(held.bytes.begin(), held.bytes.end()), built) << name;
+  }
 
-  for (const char* name : {"bin/do3riz-linux", "bin/ffmpeg_windows.exe", "bin/.DS_Store"}) {
+  for (const char* name : {"bin/do3riz-windows.exe", "bin/ffmpeg_windows.exe", "bin/.DS_Store"}) {
     slicing::ResourceRead missing = toolResources.readFile(name);
     EXPECT_TRUE(missing.bytes.empty());
     EXPECT_EQ(missing.error, std::string("open ") + name + ": file does not exist");
@@ -93,9 +96,27 @@ TEST(ToolCopy, EachCallWritesAFullRunnableCopyIntoItsOwnPrivateFolder) {
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
 
-TEST(ToolCopyDeathTest, TheStorageClientIsNotHeldYet) {
-  EXPECT_EXIT(slicing::getDo3rizPath(), testing::ExitedWithCode(1),
-              "[0-9]{2}:[0-9]{2}:[0-9]{2} open bin/do3riz-linux: file does not exist\n$");
+TEST(ToolCopy, TheStorageClientComesOutRunnableAndGoesAgain) {
+  testing::internal::CaptureStderr();
+  slicing::ToolCopy copy = slicing::getDo3rizPath();
+  std::vector<std::string> log = logLines(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(copy.error, "");
+  fs::path path(copy.toolPath);
+  EXPECT_EQ(path.filename(), "do3riz-linux");
+  EXPECT_TRUE(std::regex_match(path.parent_path().filename().string(),
+                               std::regex("do3riz(0|[1-9][0-9]{0,9})")))
+      << path;
+  EXPECT_EQ(log, std::vector<std::string>{"do3riz path: " + copy.toolPath});
+
+  platform::ChildProcess help({copy.toolPath, "--help"});
+  ASSERT_EQ(help.start(), "");
+  EXPECT_EQ(help.wait(), "");
+
+  testing::internal::CaptureStderr();
+  copy.removeToolDir();
+  EXPECT_EQ(logLines(testing::internal::GetCapturedStderr()),
+            std::vector<std::string>{"Cleaned up Do3riz temporary files."});
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
 
 TEST(ToolCopyDeathTest, AMissingTemporaryFolderEndsTheProcess) {

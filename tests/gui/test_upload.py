@@ -1,0 +1,151 @@
+"""The upload in the real window: a sliced video goes to s3rver on 127.0.0.1,
+the result dialog and its copy button, and the uploaded package plays back
+over HTTP."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from harness import BUTTON, BUTTON_HOVER, PRIMARY, Display, Tool, bands, wait_for
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "storage_client"))
+from storage_peers import BUCKET, S3rver, Config, size_text  # noqa: E402
+
+UUID = r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"
+
+
+def make_noisy_video(path, seconds=12):
+    # Noise does not compress: the package is a few MB, so that the client
+    # reports its size in MB, which the result dialog shows.
+    subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine", "-t", str(seconds),
+                    "-vf", "noise=alls=60:allf=t", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-g", "25", "-c:a", "aac", path],
+                   check=True, timeout=120)
+
+
+def dialog_buttons(tool):
+    """The buttons of the top dialog (those beneath are dimmed), top to
+    bottom, read down a column a little left of the centre line: inside even a
+    short centred button, but clear of its centred text."""
+    rows = tool.screenshot()
+    x = len(rows[0]) // 2 - 19
+    return x, [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER)]
+
+
+def tap_dialog_button(tool, index):
+    x, buttons = dialog_buttons(tool)
+    _, top, bottom = buttons[index]
+    tool.click(x, (top + bottom) // 2)
+
+
+class UploadControls(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
+        cls.s3rver = S3rver()
+        cls.addClassCleanup(cls.s3rver.close)
+        cls.display = Display()
+        cls.addClassCleanup(cls.display.close)
+        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
+        cls.addClassCleanup(shutil.rmtree, cls.media, True)
+        cls.video = os.path.join(cls.media, "回看 clip.mp4")
+        make_noisy_video(cls.video)
+
+    def setUp(self):
+        self.tool = Tool(self.display, extra_env={
+            "SLIVENTA_ENDPOINT": self.s3rver.endpoint,
+            "SLIVENTA_ACCESS_KEY": "S3RVER", "SLIVENTA_SECRET_KEY": "S3RVER"})
+        self.addCleanup(self.tool.close)
+        self.out = os.path.join(self.tool.home, "输出 目录")
+        os.mkdir(self.out)
+
+    def slice(self):
+        t = self.tool
+        t.slice(self.video, self.out)
+        tap_dialog_button(t, -1)
+        t.wait_no_dialog()
+        wait_for(lambda: t.row_colour(t.UPLOAD) in (BUTTON, BUTTON_HOVER), "the upload button")
+        (job_id,) = os.listdir(self.out)
+        return job_id, os.path.join(self.out, job_id)
+
+    def test_upload_shows_the_result_copies_the_address_and_the_package_plays_back(self):
+        t = self.tool
+        job_id, job = self.slice()
+        self.assertRegex(job_id, "^" + UUID + "$")
+        files = sorted(os.listdir(job))
+        self.assertEqual(files, ["00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"])
+        sliced_lines = len(t.stdout().splitlines())
+
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: "Upload completed!" in t.stdout(), "the upload to complete", timeout=60)
+        t.wait_dialog("the result dialog")
+        if os.environ.get("SLIVENTA_SCREENSHOTS"):
+            t.save_screenshot(os.path.join(os.environ["SLIVENTA_SCREENSHOTS"], "uploaded.png"))
+
+        # The job's traces: its inputs, the counts and the command line with
+        # both keys masked.
+        out = t.stdout().splitlines()[sliced_lines:]
+        tool_path = next(line[len("do3riz path: "):] for line in t.log_lines()
+                         if line.startswith("do3riz path: "))
+        self.assertEqual(out[:7], [
+            "上传到Ucloud", "localPath: " + job, "keyPath: " + job_id, "Total .ts files: 3",
+            "Total .m3u8 files: 1", "Total files: 4",
+            f"{tool_path} cp {job} us3://{BUCKET}/replay/{job_id} -r --parallel 20 "
+            f"--accesskey **** --secretkey **** --endpoint {self.s3rver.endpoint}"])
+        self.assertNotIn("S3RVER", t.stdout())
+
+        # The record the dialog shows: the one traced just before the
+        # completion; every file arrived, and the size is the package's.
+        done = out.index("Upload completed!")
+        total = sum(os.path.getsize(os.path.join(job, f)) for f in files)
+        self.assertRegex(out[done - 1], r"^Uploaded: 4, Failed: 0, Total Size: " +
+                         size_text(total).replace(".", r"\.") + r", Speed: (\d+\.\d\d MB/s)?$")
+
+        # "复制地址" is the dialog's upper button; "关闭" the lower one.
+        address = f"https://replay.kovrel.tv/replay/{job_id}/playlist.m3u8"
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog's two buttons")
+        tap_dialog_button(t, 0)
+        wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
+        clipboard = wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
+                             "the clipboard")
+        self.assertEqual(clipboard, address)
+
+        # The confirmation over the result, then the result itself.
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 1, "the confirmation on top")
+        tap_dialog_button(t, 0)
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog on top again")
+        tap_dialog_button(t, 1)
+        t.wait_no_dialog()
+        wait_for(lambda: t.row_colour(t.UPLOAD) in (BUTTON, BUTTON_HOVER), "the upload button again")
+        self.assertEqual(t.row_colour(t.UPLOAD_PROGRESS), PRIMARY)
+        wait_for(lambda: t.log_lines()[-1] == "Cleaned up Do3riz temporary files.", "the clean-up")
+
+        # The package arrived byte for byte under replay/<uuid>/ ...
+        prefix = f"replay/{job_id}/"
+        self.assertEqual(self.s3rver.keys(prefix), {prefix + f for f in files})
+        for f in files:
+            status, _, body = self.s3rver.get(prefix + f)
+            self.assertEqual(status, 200)
+            with open(os.path.join(job, f), "rb") as local:
+                self.assertEqual(body, local.read(), f)
+
+        # ... and plays back over HTTP from the server as valid HLS.
+        url = f"{self.s3rver.endpoint}/{BUCKET}/{prefix}playlist.m3u8"
+        probe = subprocess.run(["/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=format_name,duration",
+                                "-of", "default=noprint_wrappers=1", url],
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(probe.returncode, 0, probe.stderr)
+        fields = dict(line.split("=", 1) for line in probe.stdout.split())
+        self.assertEqual(fields["format_name"], "hls")
+        self.assertAlmostEqual(float(fields["duration"]), 12.0, delta=0.2)
+        play = subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-xerror", "-i", url, "-map", "0",
+                               "-f", "null", "-"], capture_output=True, text=True, timeout=120)
+        self.assertEqual((play.returncode, play.stderr), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
