@@ -28,14 +28,17 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The held ffmpeg is built from trixie's source package, which apt verifies
+# with the trixie archive keys of a current debian-archive-keyring.
+trixieKey=/usr/share/keyrings/debian-archive-trixie-automatic.gpg
+[[ -f "$trixieKey" ]] || missing+=(debian-archive-keyring)
+command -v npm >/dev/null || missing+=(npm)
+
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-if ! command -v npm >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
 fi
 
 "$here/fetch-font.sh"
