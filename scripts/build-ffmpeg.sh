@@ -122,9 +122,21 @@ fetchSource() {
   say "fetching ffmpeg $debVersion source from $suite"
   apt-get "${opts[@]}" --error-on=any update >&2 || die "apt-get update for $suite failed"
   if ! (cd "$state/download" && apt-get "${opts[@]}" -qq source --download-only "ffmpeg=$debVersion" >&2); then
+    # A point release replaced the pinned version. Another 7.1 release still
+    # builds the same program, and apt has checked it against the signed
+    # index; take it so that a fresh machine still builds, and say so.
     local have
     have="$(apt-cache "${opts[@]}" showsrc ffmpeg 2>/dev/null | awk '/^Version:/ { print $2; exit }')" || true
-    die "$suite has no ffmpeg $debVersion (it has ${have:-none}); update the version and checksums in scripts/build-ffmpeg.sh"
+    [[ "$have" == 7:7.1.* ]] ||
+      die "$suite has no ffmpeg $debVersion (it has ${have:-none}); update the version and checksums in scripts/build-ffmpeg.sh"
+    say "WARNING: $suite has ffmpeg $have, not the pinned $debVersion; building $have (update the pin in scripts/build-ffmpeg.sh)"
+    (cd "$state/download" && apt-get "${opts[@]}" -qq source --download-only "ffmpeg=$have" >&2) ||
+      die "cannot fetch ffmpeg $have from $suite"
+    local dsc
+    dsc="$(cd "$state/download" && ls ffmpeg_*.dsc)"
+    mv -f "$state/download"/ffmpeg_* "$dest/"
+    dscFile="$dsc"
+    return
   fi
   checkSource "$state/download" || die "ffmpeg source checksum mismatch"
   local name
@@ -149,7 +161,7 @@ checkBinary() {
   [[ -x "$1" ]] || return 1
   local first
   first="$("$1" -hide_banner -version 2>/dev/null | head -n 1)" || true
-  [[ "$first" == "ffmpeg version $upstreamVersion "* ]]
+  [[ "$first" == "ffmpeg version ${upstreamVersion%.*}."* ]]
 }
 
 recipeHash() {
