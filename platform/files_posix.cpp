@@ -10,22 +10,35 @@
 
 namespace platform {
 
+ssize_t readSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+std::string writeAll(int fd, std::span<const unsigned char> bytes) {
+  const unsigned char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::strerror(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return "";
+}
+
 std::string writeNewFile(const std::string& path, std::span<const unsigned char> bytes,
                          unsigned mode) {
   auto fail = [&](const char* op) { return std::string(op) + " " + path + ": " + std::strerror(errno); };
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd) return fail("open");
-  const unsigned char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd.get(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write");
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (std::string error = writeAll(fd.get(), bytes); !error.empty())
+    return "write " + path + ": " + error;
   if (::close(fd.release()) != 0) return fail("close");
   return "";
 }

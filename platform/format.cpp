@@ -21,4 +21,14 @@ std::string formatNumber(double value) {
   return std::string(buf, fixed.ptr);
 }
 
+ParsedInt64 parseInt64(std::string_view digits) {
+  ParsedInt64 parsed;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed.value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) {
+    parsed.value = 0;
+    parsed.error = "parsing \"" + std::string(digits) + "\": value out of range";
+  }
+  return parsed;
+}
+
 }  // namespace platform

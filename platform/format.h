@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -7,5 +9,14 @@ namespace platform {
 // the decimal exponent is below -4 or at least 6 ("5e-05", "1e+06");
 // infinities as "+Inf"/"-Inf", not-a-number as "NaN".
 std::string formatNumber(double value);
+
+struct ParsedInt64 {
+  std::int64_t value = 0;  // 0 on error
+  std::string error;       // empty on success
+};
+
+// A run of decimal digits (leading zeros allowed) as a signed 64-bit integer;
+// the error reads `parsing "DIGITS": value out of range` when it does not fit.
+ParsedInt64 parseInt64(std::string_view digits);
 
 }  // namespace platform

@@ -1,10 +1,9 @@
 #include "platform/line_scanner.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -25,16 +24,13 @@ bool LineScanner::fill() {
     end_ -= start_;
     start_ = 0;
   }
-  for (;;) {
-    ssize_t n = ::read(fd_.get(), buf_.data() + end_, buf_.size() - end_);
-    if (n > 0) {
-      end_ += static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    eof_ = true;
-    return false;
+  ssize_t n = readSome(fd_.get(), buf_.data() + end_, buf_.size() - end_);
+  if (n > 0) {
+    end_ += static_cast<std::size_t>(n);
+    return true;
   }
+  eof_ = true;  // the end, or a failed read
+  return false;
 }
 
 bool LineScanner::scan() {

@@ -2,31 +2,23 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace {
 
 std::mutex outputMutex;
 
-void writeAll(int fd, const std::string& s) {
+void writeLine(int fd, const std::string& s) {
   std::lock_guard lock(outputMutex);
-  const char* p = s.data();
-  size_t left = s.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to report a broken log stream
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  // Nowhere left to report a broken log stream: the outcome is not looked at.
+  writeAll(fd, {reinterpret_cast<const unsigned char*>(s.data()), s.size()});
 }
 
 std::string timestamp() {
@@ -45,7 +37,7 @@ void logLine(std::string_view text) {
   std::string line = timestamp();
   line.append(text);
   if (line.back() != '\n') line.push_back('\n');
-  writeAll(STDERR_FILENO, line);
+  writeLine(STDERR_FILENO, line);
 }
 
 void logFatal(std::string_view text) {
@@ -56,7 +48,7 @@ void logFatal(std::string_view text) {
 void writeTrace(std::string_view text) {
   std::string line(text);
   line.push_back('\n');
-  writeAll(STDOUT_FILENO, line);
+  writeLine(STDOUT_FILENO, line);
 }
 
 }  // namespace platform

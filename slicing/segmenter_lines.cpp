@@ -2,10 +2,9 @@
 
 #include <re2/re2.h>
 
-#include <charconv>
-#include <cstdint>
 #include <string>
 
+#include "platform/format.h"
 #include "platform/log.h"
 
 namespace slicing {
@@ -16,14 +15,12 @@ double parseFFmpegProgressOutput(std::string_view line) {
   if (!RE2::PartialMatch(re2::StringPiece(line.data(), line.size()), segmentFile, &digits)) {
     return 0;
   }
-  std::int64_t number = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (ec != std::errc() || end != digits.data() + digits.size()) {
-    platform::logLine("Error converting string to integer: parsing \"" +
-                      std::string(digits.data(), digits.size()) + "\": value out of range");
+  platform::ParsedInt64 number = platform::parseInt64({digits.data(), digits.size()});
+  if (!number.error.empty()) {
+    platform::logLine("Error converting string to integer: " + number.error);
     return 0;
   }
-  return static_cast<double>(number);
+  return static_cast<double>(number.value);
 }
 
 bool checkFFmpegCompletion(std::string_view line) {

@@ -1,10 +1,8 @@
 #include "upload/read_upload_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "upload/upload_result.h"
@@ -58,15 +56,10 @@ void readUploadOutput(platform::UniqueFd output, double fileCount,
                       std::shared_ptr<toolkit::ProgressBar> uploadProgress, std::string keyPath,
                       std::shared_ptr<toolkit::Window> mainWindow, std::shared_ptr<double> progressValue) {
   char buffer[chunkSize];
-  for (;;) {
-    ssize_t n = ::read(output.get(), buffer, sizeof buffer);
-    if (n > 0) {
-      examineChunk({buffer, static_cast<std::size_t>(n)}, fileCount, uploadProgress, keyPath, mainWindow,
-                   *progressValue);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return;  // the end of the client's output, or a failed read
+  // Up to the end of the client's output, or a failed read.
+  for (ssize_t n; (n = platform::readSome(output.get(), buffer, sizeof buffer)) > 0;) {
+    examineChunk({buffer, static_cast<std::size_t>(n)}, fileCount, uploadProgress, keyPath, mainWindow,
+                 *progressValue);
   }
 }
 

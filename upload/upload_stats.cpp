@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-#include <charconv>
+#include "platform/format.h"
 
 namespace upload {
 namespace {
@@ -17,20 +17,8 @@ RE2::Options byteOptions() {
 
 re2::StringPiece piece(std::string_view text) { return {text.data(), text.size()}; }
 
-struct ParsedCount {
-  std::int64_t value = 0;
-  std::string error;
-};
-
-// A run of decimal digits as a signed 64-bit integer; leading zeros are fine.
-ParsedCount parseCount(re2::StringPiece digits) {
-  ParsedCount parsed;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed.value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) {
-    parsed.value = 0;
-    parsed.error = "parsing \"" + std::string(digits.data(), digits.size()) + "\": value out of range";
-  }
-  return parsed;
+platform::ParsedInt64 parseCount(re2::StringPiece digits) {
+  return platform::parseInt64({digits.data(), digits.size()});
 }
 
 }  // namespace
@@ -39,7 +27,7 @@ TotalValue extractTotalValue(std::string_view text) {
   static const RE2 total(R"(Total:(\d+))", byteOptions());
   re2::StringPiece digits;
   if (!RE2::PartialMatch(piece(text), total, &digits)) return {200, "no total found in the text"};
-  ParsedCount count = parseCount(digits);
+  platform::ParsedInt64 count = parseCount(digits);
   if (!count.error.empty()) return {0, count.error};
   return {static_cast<double>(count.value), ""};
 }
@@ -54,12 +42,12 @@ UploadStatsResult parseUploadStats(std::string_view text) {
   UploadStats stats;
   re2::StringPiece capture;
   if (RE2::PartialMatch(piece(text), successed, &capture)) {
-    ParsedCount count = parseCount(capture);
+    platform::ParsedInt64 count = parseCount(capture);
     if (!count.error.empty()) return {std::nullopt, "error parsing successed number: " + count.error};
     stats.Successed = count.value;
   }
   if (RE2::PartialMatch(piece(text), failed, &capture)) {
-    ParsedCount count = parseCount(capture);
+    platform::ParsedInt64 count = parseCount(capture);
     if (!count.error.empty()) return {std::nullopt, "error parsing failed number: " + count.error};
     stats.Failed = count.value;
   }

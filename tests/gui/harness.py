@@ -152,19 +152,18 @@ class Tool:
         _, top, bottom = found[-1] if last else found[0]
         self.click(x, (top + bottom) // 2)
 
-    def choose_file(self, path):
-        self.tap_row(self.PICK_FILE)
-        self.wait_dialog("the file dialog")
+    def _choose(self, row, path, what):
+        self.tap_row(row)
+        self.wait_dialog(what)
         self.paste(path)
         self.key("Return")
-        self.wait_no_dialog("the file dialog to close")
+        self.wait_no_dialog(what + " to close")
+
+    def choose_file(self, path):
+        self._choose(self.PICK_FILE, path, "the file dialog")
 
     def choose_folder(self, path):
-        self.tap_row(self.PICK_DIR)
-        self.wait_dialog("the folder dialog")
-        self.paste(path)
-        self.key("Return")
-        self.wait_no_dialog("the folder dialog to close")
+        self._choose(self.PICK_DIR, path, "the folder dialog")
 
     def slice(self, video, folder):
         """Chooses both, taps "开始切片" and waits for the completion dialog."""
