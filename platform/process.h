@@ -2,10 +2,11 @@
 // A child process started from an argument list, without a shell. Its
 // standard input is the null device; one of its output streams goes to a pipe
 // when asked for, every other to the null device. It inherits the current
-// folder and the environment.
+// folder and the environment unless told otherwise before start().
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -35,6 +36,12 @@ class ChildProcess {
   // null device.
   PipeResult pipeStdout();
 
+  // Starts the child in this folder instead of the current one.
+  void setWorkingDir(std::string dir);
+  // Sets one variable in the child's environment, over an inherited one of
+  // the same name; this process's own environment is not touched.
+  void setEnv(std::string name, std::string value);
+
   // Empty on success, else why the program did not start.
   std::string start();
 
@@ -46,6 +53,8 @@ class ChildProcess {
   PipeResult makePipe(int stream);
 
   std::vector<std::string> args_;
+  std::string workingDir_;
+  std::vector<std::pair<std::string, std::string>> env_;
   UniqueFd pipeWriteEnd_;
   int pipedStream_ = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
   pid_t pid_ = -1;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -19,9 +20,31 @@ namespace {
 
 std::string describe(const std::string& op, int err) { return op + ": " + std::strerror(err); }
 
+struct SpawnSettings {
+  int pipedStream = -1;
+  int pipeFd = -1;
+  const std::string* workingDir = nullptr;  // empty: the current folder
+  char* const* envp = nullptr;
+};
+
+// This process's environment with the given variables set over it, as
+// "NAME=value" texts.
+std::vector<std::string> childEnvironment(const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& [n, v] : overrides) replaced = replaced || n == name;
+    if (!replaced) env.emplace_back(entry);
+  }
+  for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+  return env;
+}
+
 // Starts the program once; returns 0 or the errno of the failed spawn. The
 // stream pipedStream (if any) gets pipeFd, the others the null device.
-int spawnOnce(const std::vector<std::string>& args, int pipedStream, int pipeFd, pid_t* pid) {
+int spawnOnce(const std::vector<std::string>& args, const SpawnSettings& settings, pid_t* pid) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -30,11 +53,15 @@ int spawnOnce(const std::vector<std::string>& args, int pipedStream, int pipeFd,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-    if (stream == pipedStream && pipeFd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, pipeFd, stream);
+    if (stream == settings.pipedStream && settings.pipeFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, settings.pipeFd, stream);
     } else {
       posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_WRONLY, 0);
     }
+  }
+
+  if (settings.workingDir && !settings.workingDir->empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, settings.workingDir->c_str());
   }
 
   // The child starts with no blocked signals and the default SIGPIPE action,
@@ -49,7 +76,7 @@ int spawnOnce(const std::vector<std::string>& args, int pipedStream, int pipeFd,
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  int err = posix_spawn(pid, argv[0], &actions, &attr, argv.data(), environ);
+  int err = posix_spawn(pid, argv[0], &actions, &attr, argv.data(), settings.envp ? settings.envp : environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return err;
@@ -63,6 +90,8 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : args_(std::move(other.args_)),
       pipeWriteEnd_(std::move(other.pipeWriteEnd_)),
       pipedStream_(other.pipedStream_),
+      workingDir_(std::move(other.workingDir_)),
+      env_(std::move(other.env_)),
       pid_(std::exchange(other.pid_, -1)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
@@ -71,6 +100,8 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     args_ = std::move(other.args_);
     pipeWriteEnd_ = std::move(other.pipeWriteEnd_);
     pipedStream_ = other.pipedStream_;
+    workingDir_ = std::move(other.workingDir_);
+    env_ = std::move(other.env_);
     pid_ = std::exchange(other.pid_, -1);
   }
   return *this;
@@ -93,17 +124,38 @@ PipeResult ChildProcess::makePipe(int stream) {
   return {UniqueFd(fds[0]), ""};
 }
 
+void ChildProcess::setWorkingDir(std::string dir) { workingDir_ = std::move(dir); }
+
+void ChildProcess::setEnv(std::string name, std::string value) {
+  for (auto& [n, v] : env_) {
+    if (n == name) {
+      v = std::move(value);
+      return;
+    }
+  }
+  env_.emplace_back(std::move(name), std::move(value));
+}
+
 std::string ChildProcess::start() {
   if (args_.empty()) return "exec: no command";
   if (pid_ > 0) return "exec: already started";
+  std::vector<std::string> envTexts;
+  std::vector<char*> envp;
+  SpawnSettings settings{pipedStream_, pipeWriteEnd_.get(), &workingDir_, nullptr};
+  if (!env_.empty()) {
+    envTexts = childEnvironment(env_);
+    for (auto& e : envTexts) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    settings.envp = envp.data();
+  }
   pid_t pid = -1;
-  int err = spawnOnce(args_, pipedStream_, pipeWriteEnd_.get(), &pid);
+  int err = spawnOnce(args_, settings, &pid);
   // A tool copy written just before may still be open for writing in a child
   // that another thread is starting at this moment; that lasts only until
   // that child's exec, so try again briefly.
   for (int i = 0; err == ETXTBSY && i < 100; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    err = spawnOnce(args_, pipedStream_, pipeWriteEnd_.get(), &pid);
+    err = spawnOnce(args_, settings, &pid);
   }
   // The child holds its own copy of the write end; ours must go so that the
   // reader sees the end of the stream when the child ends.

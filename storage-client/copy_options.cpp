@@ -67,7 +67,7 @@ CopyOptionsResult fail(std::string error) {
 
 }  // namespace
 
-CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args) {
+CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const KeyDefaults& defaults) {
   for (const auto& arg : args) {
     if (arg == "-h" || arg == "--help") {
       CopyOptionsResult result;
@@ -137,6 +137,10 @@ CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args) {
   options.localPath = positionals[0];
   if (options.localPath.empty()) return fail("LOCAL is empty");
   if (auto error = splitRemote(positionals[1], options); !error.empty()) return fail(error);
+  if (options.accessKey.empty()) options.accessKey = defaults.accessKey;
+  if (options.secretKey.empty()) options.secretKey = defaults.secretKey;
+  if (options.accessKey.empty()) return fail(std::string("--accesskey or ") + accessKeyVariable + " is required");
+  if (options.secretKey.empty()) return fail(std::string("--secretkey or ") + secretKeyVariable + " is required");
   for (const auto& option : stringOptions) {
     if ((options.*option.field).empty()) return fail(std::string(option.name) + " is required");
   }
@@ -146,12 +150,14 @@ CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args) {
 
 std::string usageText() {
   return "usage: do3riz cp LOCAL us3://BUCKET/PREFIX -r [--parallel N]\n"
-         "                --accesskey KEY --secretkey SECRET --endpoint HOST\n"
+         "                [--accesskey KEY] [--secretkey SECRET] --endpoint HOST\n"
          "\n"
          "Uploads every regular file below the folder LOCAL to BUCKET under\n"
          "PREFIX/<path relative to LOCAL>, at most N (default 10, up to 256)\n"
          "at a time. HOST is reached over HTTPS; an endpoint written as\n"
          "http://host:port or https://host:port is used as given.\n"
+         "The keys may come from DO3RIZ_ACCESS_KEY and DO3RIZ_SECRET_KEY instead\n"
+         "of the command line; a flag wins over its variable.\n"
          "The signing region is taken from DO3RIZ_REGION (default us-east-1).\n"
          "\n"
          "Exit status: 0 when every file arrived, 1 otherwise, 2 on a usage error.\n";

@@ -20,7 +20,19 @@ struct CopyOptionsResult {
   std::string error;  // empty on success; never contains the secret key
 };
 
-// Parses the arguments after the program name.
-CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args);
+// Keys the caller takes from elsewhere than the command line (the
+// environment), used where the matching flag is absent.
+struct KeyDefaults {
+  std::string accessKey;
+  std::string secretKey;
+};
+
+// The environment variables that carry the keys, so that they need not stand
+// on a command line that every local user can read.
+inline constexpr const char* accessKeyVariable = "DO3RIZ_ACCESS_KEY";
+inline constexpr const char* secretKeyVariable = "DO3RIZ_SECRET_KEY";
+
+// Parses the arguments after the program name; a flag wins over its default.
+CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const KeyDefaults& defaults = {});
 
 std::string usageText();

@@ -39,11 +39,17 @@ std::vector<PutRequest> makeRequests(const CopyOptions& options, const std::vect
   return requests;
 }
 
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  CopyOptionsResult parsed = parseCopyOptions(args);
+  CopyOptionsResult parsed =
+      parseCopyOptions(args, {environmentValue(accessKeyVariable), environmentValue(secretKeyVariable)});
   if (parsed.helpRequested) {
     std::fputs(usageText().c_str(), stdout);
     return exitAllUploaded;

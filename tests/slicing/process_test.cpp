@@ -75,3 +75,26 @@ TEST(ChildProcess, CanPipeStandardOutputInsteadOfTheErrorStream) {
   EXPECT_EQ(lines, (std::vector<std::string>{"out", "last"}));
   EXPECT_EQ(child.wait(), "");
 }
+
+TEST(ChildProcess, StartsInTheGivenFolderWithTheGivenVariablesOverTheInheritedOnes) {
+  std::string dir = makeTestDir("process cwd %d");
+  ::setenv("SLIVENTA_PROCESS_TEST", "inherited", 1);
+  ::setenv("SLIVENTA_PROCESS_KEPT", "kept", 1);
+  platform::ChildProcess child(
+      {"/bin/sh", "-c", R"(pwd >&2; echo "$SLIVENTA_PROCESS_TEST|$SLIVENTA_PROCESS_KEPT|$SLIVENTA_NEW" >&2)"});
+  child.setWorkingDir(dir);
+  child.setEnv("SLIVENTA_PROCESS_TEST", "first");
+  child.setEnv("SLIVENTA_PROCESS_TEST", "given");
+  child.setEnv("SLIVENTA_NEW", "a b=c");
+  platform::PipeResult pipe = child.pipeStderr();
+  ASSERT_EQ(child.start(), "");
+  platform::LineScanner scanner(std::move(pipe.readEnd));
+  std::vector<std::string> lines;
+  while (scanner.scan()) lines.emplace_back(scanner.text());
+  EXPECT_EQ(child.wait(), "");
+  EXPECT_EQ(lines, (std::vector<std::string>{dir, "given|kept|a b=c"}));
+  // This process's own environment stays as it was.
+  EXPECT_STREQ(::getenv("SLIVENTA_PROCESS_TEST"), "inherited");
+  ::unsetenv("SLIVENTA_PROCESS_TEST");
+  ::unsetenv("SLIVENTA_PROCESS_KEPT");
+}

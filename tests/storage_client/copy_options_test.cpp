@@ -52,3 +52,19 @@ TEST(ParseCopyOptions, ErrorsNeverShowTheSecret) {
 }
 
 TEST(ParseCopyOptions, HelpWins) { EXPECT_TRUE(parseCopyOptions({"cp", "--help"}).helpRequested); }
+
+TEST(ParseCopyOptions, KeysFromTheEnvironmentWhereTheFlagsAreAbsent) {
+  const std::vector<std::string> noKeys = {"cp", "d", "us3://b/p", "-r", "--endpoint", "h"};
+  auto fromDefaults = parseCopyOptions(noKeys, {"env-ak", "env-sk"});
+  ASSERT_EQ(fromDefaults.error, "");
+  EXPECT_EQ(fromDefaults.options.accessKey, "env-ak");
+  EXPECT_EQ(fromDefaults.options.secretKey, "env-sk");
+
+  auto flagsWin = parseCopyOptions(toolArgs, {"env-ak", "env-sk"});
+  ASSERT_EQ(flagsWin.error, "");
+  EXPECT_EQ(flagsWin.options.accessKey, "AK_1");
+  EXPECT_EQ(flagsWin.options.secretKey, "sk-secret");
+
+  EXPECT_EQ(parseCopyOptions(noKeys, {"", "env-sk"}).error, "--accesskey or DO3RIZ_ACCESS_KEY is required");
+  EXPECT_EQ(parseCopyOptions(noKeys, {"env-ak", ""}).error, "--secretkey or DO3RIZ_SECRET_KEY is required");
+}
