@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/temp_dir.h"
 #include "slicing/check_package.h"
 #include "slicing/slice_video.h"
 #include "support.h"
@@ -177,16 +178,22 @@ TEST(SliceVideo, FoldersWithPercentSignsOrDigitsBeforeTsHoldTheWholePackage) {
   struct Case {
     std::string folder;
     bool relative;  // the segmenter works in the job folder
+    bool relativeInput = false;
   };
   const std::vector<Case> cases = {
       {"out%d 目录", true}, {"a%05d", true},     {"k%%%d", true},   {"v%v", true},
       {"w%%V", true},       {"50% off", false},  {"x%%d", false},   {"n%3v", false},
-      {"out 7.ts dir", false},
+      {"out 7.ts dir", false}, {"r%d", true, true},
   };
+  // A relative input path that names nothing once taken from the job folder.
+  const std::string relativeInput = "relative-input-" + std::to_string(::getpid()) + "/video.mp4";
+  fs::create_directories(fs::path(relativeInput).parent_path());
+  platform::TempDir removeRelativeInput(fs::absolute(relativeInput).parent_path().string());
+  makeVideo(relativeInput);
   for (const Case& c : cases) {
     std::string jobDir = makeTestDir("folders/" + c.folder + "/5d0c-job");
 
-    JobRun run = runJob(input, jobDir);
+    JobRun run = runJob(c.relativeInput ? relativeInput : input, jobDir);
 
     std::vector<std::string> opened = openedFiles(run.log);
     ASSERT_FALSE(opened.empty()) << c.folder;
