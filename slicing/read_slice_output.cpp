@@ -1,7 +1,10 @@
 #include "slicing/read_slice_output.h"
 
+#include <filesystem>
+
 #include "platform/format.h"
 #include "platform/log.h"
+#include "slicing/check_package.h"
 #include "slicing/format_duration.h"
 #include "slicing/segmenter_lines.h"
 #include "toolkit/dialogs.h"
@@ -22,6 +25,15 @@ std::string readablePart(std::string_view line) {
     line = line.substr(0, cr);
   }
   return "";
+}
+
+// Gives the operator's folder back as it was when the segmenter wrote
+// nothing; a folder with anything in it stays as it is.
+void removeDirIfEmpty(const std::string& dir) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec))) {
+    std::filesystem::remove(dir, ec);  // refuses a folder that is not empty
+  }
 }
 
 }  // namespace
@@ -58,8 +70,10 @@ void readSliceOutput(platform::LineScanner scanner, double segmentEstimate,
   std::string waitError = segmenter.wait();
 
   // An error line can carry the output's label too, so success is told only
-  // for a segmenter that ended well.
-  if (completed && waitError.empty()) {
+  // for a segmenter that ended well, and only for a package that plays: on a
+  // full disk the segmenter still ends well.
+  std::string packageError = completed && waitError.empty() ? checkPackage(jobDir) : "";
+  if (completed && waitError.empty() && packageError.empty()) {
     toolkit::showInformation("完成",
                              "✅ 视频切片完成！可以将切片直接上传云存储。\n总用时: " +
                                  elapsedText + "\n存储位置：" + jobDir,
@@ -70,12 +84,19 @@ void readSliceOutput(platform::LineScanner scanner, double segmentEstimate,
 
   removeToolDir();
 
-  if (!waitError.empty()) {
-    // A bad input or an unwritable folder is the operator's to fix, not a
-    // reason to end the program.
-    platform::logLine("cmd.Wait()失败: " + waitError + "\n");
-    std::string said = readablePart(scanner.lastLine());
-    toolkit::showError("❌ 视频切片失败" + (said.empty() ? "" : "\n" + said), mainWindow);
+  if (!waitError.empty() || !packageError.empty()) {
+    std::string reason = packageError;
+    if (!waitError.empty()) {
+      // A bad input or an unwritable folder is the operator's to fix, not a
+      // reason to end the program.
+      platform::logLine("cmd.Wait()失败: " + waitError + "\n");
+      reason = readablePart(scanner.lastLine());
+    } else {
+      platform::logLine("切片不完整: " + packageError);
+    }
+    sliceProgress->setValue(0);
+    removeDirIfEmpty(jobDir);
+    toolkit::showError("❌ 视频切片失败" + (reason.empty() ? "" : "\n" + reason), mainWindow);
   } else if (!completed) {
     platform::logLine("❌ 视频切片可能未正确完成");
   }

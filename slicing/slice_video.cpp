@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,20 +20,52 @@ namespace slicing {
 
 double estimateSegments(double duration) { return std::ceil(duration / 5); }
 
+bool holdsMuxerPattern(std::string_view dir) {
+  // "%v" names the variant stream, in any case and even after another '%'.
+  for (std::size_t at = 0; at + 1 < dir.size(); ++at) {
+    if (dir[at] == '%' && (dir[at + 1] == 'v' || dir[at + 1] == 'V')) return true;
+  }
+  // '%', digits and 'd' take the segment number; "%%" is two plain characters.
+  for (std::size_t at = 0; at < dir.size(); ++at) {
+    if (dir[at] != '%') continue;
+    if (at + 1 < dir.size() && dir[at + 1] == '%') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < dir.size() && dir[end] >= '0' && dir[end] <= '9') ++end;
+    if (end < dir.size() && dir[end] == 'd') return true;
+  }
+  return false;
+}
+
 void sliceVideo(std::string inputPath, std::string jobDir,
                 std::shared_ptr<toolkit::ProgressBar> sliceProgress, std::function<void()> onDone,
                 std::shared_ptr<toolkit::Button> uploadButton,
                 std::shared_ptr<toolkit::Window> mainWindow) {
+  // The bar may still show the previous job's end.
+  sliceProgress->setValue(0);
   ToolCopy tool = getFFmpegPath();
   if (!tool.error.empty()) platform::logFatal(tool.error);
 
   auto startTime = std::chrono::steady_clock::now();
   platform::logLine("开始切割视频");
 
-  platform::ChildProcess segmenter({tool.toolPath, "-i", inputPath, "-c", "copy", "-start_number",
-                                    "0", "-hls_time", "5", "-hls_list_size", "0", "-f", "hls",
-                                    "-hls_segment_filename", jobDir + "/%08d.ts",
-                                    jobDir + "/playlist.m3u8"});
+  // A folder the muxer would expand becomes the segmenter's working folder,
+  // and the output names are given relative to it.
+  bool inJobDir = holdsMuxerPattern(jobDir);
+  std::string outputPrefix = inJobDir ? "" : jobDir + "/";
+  std::string segmenterInput = inputPath;
+  if (inJobDir) {  // a relative input path must still name the same file
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(inputPath, ec);
+    if (!ec) segmenterInput = absolute.string();
+  }
+  platform::ChildProcess segmenter({tool.toolPath, "-i", segmenterInput, "-c", "copy",
+                                    "-start_number", "0", "-hls_time", "5", "-hls_list_size", "0",
+                                    "-f", "hls", "-hls_segment_filename", outputPrefix + "%08d.ts",
+                                    outputPrefix + "playlist.m3u8"});
+  if (inJobDir) segmenter.setWorkingDir(jobDir);
   platform::PipeResult pipe = segmenter.pipeStderr();
   if (!pipe.error.empty()) platform::logFatal("创建stderr管道失败:" + pipe.error);
   std::string started = segmenter.start();

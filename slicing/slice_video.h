@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "toolkit/widgets.h"
 #include "toolkit/window.h"
@@ -22,5 +23,9 @@ void sliceVideo(std::string inputPath, std::string jobDir,
 // The number of segments expected for a duration in seconds: duration / 5
 // rounded up, 0 for no duration.
 double estimateSegments(double duration);
+
+// True when ffmpeg's HLS muxer would expand part of this folder's path as
+// one of its own patterns ("%d", "%05d", "%v").
+bool holdsMuxerPattern(std::string_view dir);
 
 }  // namespace slicing

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "platform/log.h"
@@ -17,11 +18,27 @@ struct ReaderRun : JobOutcome {
   bool toolDirLeft = true;
 };
 
-const std::string jobDir = "/jobs/a b/7a1c";
+// A job folder holding a package that plays, as the segmenter leaves it.
+std::string makeSoundJob(const std::string& name) {
+  std::string dir = makeTestDir(name);
+  writeFile(dir + "/00000000.ts", std::string(188, 'G'));
+  writeFile(dir + "/00000001.ts", std::string(188, 'G'));
+  writeFile(dir + "/playlist.m3u8",
+            "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXTINF:5.0,\n00000000.ts\n#EXTINF:1.0,\n"
+            "00000001.ts\n#EXT-X-ENDLIST\n");
+  return dir;
+}
+
+const std::string& soundJob() {
+  static const std::string dir = makeSoundJob("jobs/a b/7a1c");
+  return dir;
+}
 
 // Runs the reader over a shell script that writes to its error stream.
-ReaderRun runReader(const std::string& script, double segmentEstimate) {
+ReaderRun runReader(const std::string& script, double segmentEstimate,
+                    const std::string& jobDir = soundJob(), double progressBefore = 0) {
   JobWidgets widgets;
+  widgets.progress->setValue(progressBefore);
   testing::internal::CaptureStderr();
   slicing::ToolCopy tool = slicing::getFFmpegPath();
   testing::internal::GetCapturedStderr();
@@ -97,7 +114,8 @@ printf '[out#0/hls @ 0x2] again\n'
   EXPECT_TRUE(std::regex_match(
       run.dialogs[0].message,
       std::regex("✅ 视频切片完成！可以将切片直接上传云存储。\n总用时: ([1-9][0-9]*秒)?[0-9]+毫秒\n"
-                 "存储位置：/jobs/a b/7a1c")))
+                 "存储位置：" +
+                 std::regex_replace(soundJob(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"))))
       << run.dialogs[0].message;
   EXPECT_EQ(run.doneCalls, 1);
   EXPECT_FALSE(run.toolDirLeft);
@@ -120,7 +138,7 @@ exit 254
   EXPECT_FALSE(contains(run.log, "视频切片完成"));
   EXPECT_EQ(run.dialogs, (std::vector<ShownDialog>{{"Error", "❌ 视频切片失败\nConversion failed!"}}));
   EXPECT_TRUE(run.uploadDisabled);
-  EXPECT_EQ(run.progress, 1.0);
+  EXPECT_EQ(run.progress, 0.0);  // the label line had filled the bar
   EXPECT_EQ(run.doneCalls, 1);
   EXPECT_FALSE(run.toolDirLeft);
 }
@@ -164,4 +182,61 @@ TEST(ReadSliceOutput, ALineOver65535BytesStopsTheReadingButTheSegmenterIsStillDr
     EXPECT_EQ(run.uploadDisabled, !fits) << length;
     EXPECT_EQ(run.doneCalls, 1);
   }
+}
+
+TEST(ReadSliceOutput, EveryFailureEmptiesTheBarAndTakesBackOnlyAnEmptyJobFolder) {
+  const std::string completes = R"(
+printf "[hls @ 0x1] Opening 'j/00000001.ts' for writing\n"
+printf '[out#0/hls @ 0x2] video:1KiB\n'
+)";
+  const std::string fails = completes + "printf 'Conversion failed!\\n'\nexit 1\n";
+  struct Case {
+    std::string name, script;
+    std::map<std::string, std::string> files;  // in the job folder before
+    std::string failureLog, reason;
+  };
+  const std::vector<Case> cases = {
+      {"clean end, nothing written", completes, {}, "切片不完整: 缺少 playlist.m3u8",
+       "缺少 playlist.m3u8"},
+      {"clean end on a full disk", completes,
+       {{"00000000.ts", std::string(4096, 'G')}, {"00000001.ts", ""}, {"playlist.m3u8", ""}},
+       "切片不完整: playlist.m3u8 是空的", "playlist.m3u8 是空的"},
+      {"clean end, listed segment empty", completes,
+       {{"00000000.ts", ""},
+        {"playlist.m3u8", "#EXTM3U\n#EXTINF:5.0,\n00000000.ts\n#EXT-X-ENDLIST\n"}},
+       "切片不完整: 切片 00000000.ts 是空的", "切片 00000000.ts 是空的"},
+      {"error status, nothing written", fails, {}, "cmd.Wait()失败: exit status 1",
+       "Conversion failed!"},
+      {"error status, a segment written", fails, {{"00000000.ts", "G"}},
+       "cmd.Wait()失败: exit status 1", "Conversion failed!"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string dir = makeTestDir("failed jobs/" + std::to_string(n++));
+    for (const auto& [name, bytes] : c.files) writeFile(dir + "/" + name, bytes);
+
+    ReaderRun run = runReader(c.script, 3, dir, 0.5);
+
+    EXPECT_EQ(tail(run.log, 3), (std::vector<std::string>{"Cleaned up FFmpeg temporary files.",
+                                                          c.failureLog, "onDone"}))
+        << c.name;
+    EXPECT_FALSE(contains(run.log, "视频切片完成")) << c.name;
+    EXPECT_EQ(run.dialogs, (std::vector<ShownDialog>{{"Error", "❌ 视频切片失败\n" + c.reason}}))
+        << c.name;
+    EXPECT_TRUE(run.uploadDisabled) << c.name;
+    EXPECT_EQ(run.progress, 0.0) << c.name;
+    EXPECT_EQ(run.doneCalls, 1) << c.name;
+    // The segmenter's files stay, however broken; an empty folder goes.
+    EXPECT_EQ(std::filesystem::exists(dir), !c.files.empty()) << c.name;
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(readFile(dir + "/" + name), bytes) << c.name;
+  }
+}
+
+TEST(ReadSliceOutput, AnEndWithoutTheLabelLeavesTheBarAndTheJobFolderAlone) {
+  std::string dir = makeTestDir("unfinished job");
+  ReaderRun run = runReader("printf \"[hls @ 0x1] Opening 'j/00000001.ts' for writing\\n\"\n", 4, dir);
+  EXPECT_EQ(tail(run.log, 2), (std::vector<std::string>{"❌ 视频切片可能未正确完成", "onDone"}));
+  EXPECT_EQ(run.progress, 0.25);
+  EXPECT_TRUE(run.dialogs.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir));
 }

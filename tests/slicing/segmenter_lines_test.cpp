@@ -29,6 +29,22 @@ TEST(SegmenterLines, ParseGivesTheFirstSegmentNumberNamedInALine) {
       {"9223372036854775807.ts", 9223372036854775807.0, ""},
       {"9223372036854775808.ts", 0,
        "Error converting string to integer: parsing \"9223372036854775808\": value out of range"},
+      // A file named in quotes: only its own name counts, not its folder.
+      {"[hls @ 0x1] Opening '/out 7.ts dir/playlist.m3u8.tmp' for writing", 0, ""},
+      {"[hls @ 0x1] Opening '/out 7.ts dir/00000003.ts' for writing", 3, ""},
+      {"[hls @ 0x1] Opening 'C:\\out 7.ts dir\\00000004.ts' for writing", 4, ""},
+      {"[hls @ 0x1] Opening 'C:\\out 7.ts/dir\\playlist.m3u8.tmp' for writing", 0, ""},
+      {"[hls @ 0x1] Opening '00000005.ts' for writing", 5, ""},
+      {"[hls @ 0x1] Opening '/it's 9.ts/00000006.ts' for writing", 6, ""},
+      {"frame=  1\r[hls @ 0x1] Opening '/d 7.ts/00000002.ts' for writing", 2, ""},
+      {"[hls @ 0x1] Opening '/d 7.ts/9223372036854775808.ts' for writing", 0,
+       "Error converting string to integer: parsing \"9223372036854775808\": value out of range"},
+      {"Output #0, hls, to '/out 7.ts dir/job/playlist.m3u8':", 0, ""},
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in 5.ts/v.mp4':", 0, ""},
+      {"[hls @ 0x1] Failed to open file '/out 7.ts dir/00000001.ts'", 1, ""},
+      {"'/a/8.ts' then 9.ts", 8, ""},
+      // Lines without a quoted name are read whole.
+      {"Error opening output /out 7.ts dir/playlist.m3u8", 7, ""},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();

@@ -1,12 +1,22 @@
 // Whole slicing jobs run by the held ffmpeg on small videos made here.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <regex>
+#include <thread>
 
 #include "platform/log.h"
+#include "platform/temp_dir.h"
+#include "slicing/check_package.h"
 #include "slicing/slice_video.h"
 #include "support.h"
 
@@ -47,6 +57,17 @@ std::vector<std::string> valueLines(const std::vector<std::string>& log) {
     if (std::regex_match(*it, number)) values.push_back(*it);
   }
   return values;
+}
+
+// The files the segmenter said it opened, as it named them.
+std::vector<std::string> openedFiles(const std::vector<std::string>& log) {
+  std::vector<std::string> files;
+  const std::regex opening("FFmpeg输出: .*Opening '(.*)' for writing");
+  std::smatch m;
+  for (const auto& line : log) {
+    if (std::regex_match(line, m, opening)) files.push_back(m[1]);
+  }
+  return files;
 }
 
 const std::vector<std::string> package = {"00000000.ts", "00000001.ts", "00000002.ts",
@@ -144,7 +165,134 @@ TEST(SliceVideo, AFailingSegmenterIsReportedAndTheControlsComeBack) {
     EXPECT_EQ(run.log.back(), "onDone");
     EXPECT_EQ(run.dialogs, (std::vector<ShownDialog>{{"Error", "❌ 视频切片失败\n" + c.lastWords}}));
     EXPECT_TRUE(run.uploadDisabled);
+    EXPECT_EQ(run.progress, 0.0);
     EXPECT_TRUE(run.files.empty());
+    EXPECT_FALSE(fs::exists(c.jobDir)) << "an empty job folder is taken back";
     EXPECT_EQ(toolFolders(), std::vector<std::string>{});
   }
+}
+
+TEST(SliceVideo, FoldersWithPercentSignsOrDigitsBeforeTsHoldTheWholePackage) {
+  std::string input = makeTestDir("folders") + "/video.mp4";
+  makeVideo(input);
+  struct Case {
+    std::string folder;
+    bool relative;  // the segmenter works in the job folder
+    bool relativeInput = false;
+  };
+  const std::vector<Case> cases = {
+      {"out%d 目录", true}, {"a%05d", true},     {"k%%%d", true},   {"v%v", true},
+      {"w%%V", true},       {"50% off", false},  {"x%%d", false},   {"n%3v", false},
+      {"out 7.ts dir", false}, {"r%d", true, true},
+  };
+  // A relative input path that names nothing once taken from the job folder.
+  const std::string relativeInput = "relative-input-" + std::to_string(::getpid()) + "/video.mp4";
+  fs::create_directories(fs::path(relativeInput).parent_path());
+  platform::TempDir removeRelativeInput(fs::absolute(relativeInput).parent_path().string());
+  makeVideo(relativeInput);
+  for (const Case& c : cases) {
+    std::string jobDir = makeTestDir("folders/" + c.folder + "/5d0c-job");
+
+    JobRun run = runJob(c.relativeInput ? relativeInput : input, jobDir);
+
+    std::vector<std::string> opened = openedFiles(run.log);
+    ASSERT_FALSE(opened.empty()) << c.folder;
+    EXPECT_EQ(opened[0], (c.relative ? "" : jobDir + "/") + "00000000.ts") << c.folder;
+    EXPECT_EQ(valueLines(run.log),
+              (std::vector<std::string>{"0.3333333333333333", "0.6666666666666666"}))
+        << c.folder;
+    ASSERT_EQ(run.dialogs.size(), 1u) << c.folder;
+    EXPECT_EQ(run.dialogs[0].title, "完成") << c.folder << ": " << run.dialogs[0].message;
+    EXPECT_FALSE(run.uploadDisabled) << c.folder;
+    EXPECT_EQ(run.files, package) << c.folder;
+    EXPECT_EQ(slicing::checkPackage(jobDir), "") << c.folder;
+  }
+}
+
+// A small tmpfs mounted for the length of a test; we run as root.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& dir, const std::string& size) : dir_(dir) {
+    std::string options = "size=" + size;
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      error_ = std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (error_.empty()) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string dir_;
+  std::string error_;
+};
+
+TEST(SliceVideo, AFullDiskIsAFailureThatKeepsWhatTheSegmenterWrote) {
+  std::string input = makeTestDir("full disk") + "/video.mp4";
+  makeVideo(input);
+  std::string mountPoint = makeTestDir("full disk/64 KiB");
+  SmallDisk disk(mountPoint, "64k");
+  if (!disk.error().empty()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.error();
+  std::string jobDir = makeTestDir("full disk/64 KiB/3f9e-job");
+
+  JobRun run = runJob(input, jobDir);
+
+  // The segmenter itself ends well and names its finished output.
+  EXPECT_TRUE(contains(run.log, "re true"));
+  EXPECT_EQ(std::vector<std::string>(run.log.end() - 3, run.log.end()),
+            (std::vector<std::string>{"Cleaned up FFmpeg temporary files.",
+                                      "切片不完整: playlist.m3u8 是空的", "onDone"}));
+  EXPECT_FALSE(contains(run.log, "视频切片完成"));
+  EXPECT_EQ(run.dialogs,
+            (std::vector<ShownDialog>{{"Error", "❌ 视频切片失败\nplaylist.m3u8 是空的"}}));
+  EXPECT_TRUE(run.uploadDisabled);
+  EXPECT_EQ(run.progress, 0.0);
+  EXPECT_EQ(run.files, package);
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+}
+
+TEST(SliceVideo, AJobStartsWithAnEmptyBar) {
+  JobWidgets widgets;
+  widgets.progress->setValue(1.0);  // where the previous job left it
+  // A FIFO as the input holds the segmenter and the probe until the test has
+  // looked at the bar.
+  std::string input = makeTestDir("fifo") + "/video.mp4";
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0) << std::strerror(errno);
+  std::string jobDir = makeTestDir("fifo/job");
+  auto done = std::make_shared<std::promise<void>>();
+  auto ended = done->get_future();
+  testing::internal::CaptureStderr();
+  std::thread job(slicing::sliceVideo, input, jobDir, widgets.progress, [done] { done->set_value(); },
+                  widgets.upload, widgets.window);
+
+  int writer = -1;
+  EXPECT_TRUE(waitUntil([&] {
+    writer = ::open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return writer >= 0;
+  })) << "nobody opened the input";
+  EXPECT_EQ(readOutcome(widgets, {}).progress, 0.0);
+
+  // Every reader of the FIFO now gets an empty input and gives up.
+  EXPECT_TRUE(waitUntil([&] {
+    if (writer >= 0) ::close(writer);
+    writer = ::open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return ended.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+  }));
+  if (writer >= 0) ::close(writer);
+  job.join();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readOutcome(widgets, {}).progress, 0.0);
+}
+
+TEST(SliceVideo, TheMuxerPatternsOfAFolderAreTheOnesFfmpegExpands) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/out/a b/job", false}, {"/out%d/job", true},  {"/a%05d/job", true}, {"/a%123d", true},
+      {"/50% off/job", false}, {"/x%%d/job", false},  {"/k%%%d", true},     {"/%", false},
+      {"/p%s%x%D", false},     {"/v%v/job", true},    {"/V%V", true},       {"/w%%v", true},
+      {"/n%3v", false},        {"%d", true},          {"d%", false},        {"", false},
+  };
+  for (const auto& [dir, holds] : cases) EXPECT_EQ(slicing::holdsMuxerPattern(dir), holds) << dir;
 }
