@@ -16,6 +16,7 @@ struct UploadStats {
   std::string TotalSize;     // in the client's unit, as "12.34 MB" or "512.00 KB"
   std::string AverageSpeed;  // as "2.05 MB/s" or "850.00 KB/s"
   std::string Elapsed;       // seconds without the unit, as "6.0251234" or "0.85"
+  bool operator==(const UploadStats&) const = default;
 };
 
 struct TotalValue {
