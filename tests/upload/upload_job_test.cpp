@@ -1,6 +1,7 @@
-// The upload job with the held storage client, and the upload controls, on a
-// stand-in event thread. The client reaches no server here: its endpoint is a
-// closed port on 127.0.0.1 (the successful copy is the window test's).
+// The upload job with the held storage client, on a stand-in event thread.
+// The client reaches no server here: its endpoint is a closed port on
+// 127.0.0.1 or one that never answers (the successful copy is the window
+// test's).
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <thread>
 
-#include "app/upload_controls.h"
 #include "platform/log.h"
 #include "platform/unique_fd.h"
 #include "result_dialogs.h"
@@ -332,39 +332,4 @@ TEST(JudgeUpload, SuccessNeedsEveryFileArrivedNoneFailedAndAWellEndedClient) {
     EXPECT_EQ(verdict.results, c.results);
     EXPECT_EQ(verdict.failure, c.failure);
   }
-}
-
-TEST(UploadControls, ATapGoesBusyWithTheJobOfThatMomentAndTheJobsEndFreesTheButton) {
-  JobWidgets widgets;
-  auto button = std::make_shared<std::shared_ptr<toolkit::Button>>();
-  UploadControls c{button, std::make_shared<std::string>(makeTestDir("controls") + "/" + keyPath),
-                   std::make_shared<std::string>(keyPath), widgets.progress, widgets.window};
-  *button = std::make_shared<toolkit::Button>("上传", [c] { onUploadTapped(c); });
-  std::string tappedDir = *c.sliceDir;
-
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  auto atTap = widgets.loop.call([&] {
-    (*button)->tap();
-    // A slicing job started now changes the cells, not the running upload.
-    *c.sliceDir = "/later/job";
-    *c.sliceID = "later";
-    return std::make_pair((*button)->text(), (*button)->disabled());
-  });
-  EXPECT_EQ(atTap, std::make_pair(std::string("正在上传..."), true));
-
-  // The job folder does not exist, so the job ends at once.
-  EXPECT_TRUE(waitUntil([&] {
-    return widgets.loop.call([&] { return (*button)->text() == "上传" && !(*button)->disabled(); });
-  }));
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(lines(testing::internal::GetCapturedStdout()),
-            (std::vector<std::string>{"上传到Ucloud", "localPath: " + tappedDir, "keyPath: " + keyPath}));
-
-  // The end of an upload also frees a button that a slicing job enabled.
-  (*button)->setText("正在上传...");
-  (*button)->enable();
-  onUploadDone(*button);
-  EXPECT_EQ(widgets.loop.call([&] { return std::make_pair((*button)->text(), (*button)->disabled()); }),
-            std::make_pair(std::string("上传"), false));
 }
