@@ -122,10 +122,10 @@ class UploadControls(unittest.TestCase):
         cls.video = os.path.join(cls.media, "回看 clip.mp4")
         make_noisy_video(cls.video)
 
-    def start(self, endpoint):
+    def start(self, endpoint, access_key="S3RVER"):
         self.tool = Tool(self.display, extra_env={
             "SLIVENTA_ENDPOINT": endpoint,
-            "SLIVENTA_ACCESS_KEY": "S3RVER", "SLIVENTA_SECRET_KEY": "S3RVER"})
+            "SLIVENTA_ACCESS_KEY": access_key, "SLIVENTA_SECRET_KEY": "S3RVER"})
         self.addCleanup(self.tool.close)
         self.out = os.path.join(self.tool.home, "输出 目录")
         os.mkdir(self.out)
@@ -168,6 +168,18 @@ class UploadControls(unittest.TestCase):
         tap_dialog_button(t, 0)
         self.wait_upload_button((BUTTON, BUTTON_HOVER), "the upload button again")
         self.assertNotIn(f"replay/{job_id}/00000001.ts", self.s3rver.keys(f"replay/{job_id}/"))
+
+    def test_a_wrong_key_shows_the_servers_refusal(self):
+        t = self.start(self.s3rver.endpoint, access_key="NOT_A_KEY")
+        job_id, job = self.slice()
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: any(line.startswith("上传失败: failed to upload " + job + "/") and
+                             line.endswith(": HTTP 403 (InvalidAccessKeyId)") for line in t.log_lines()),
+                 "the failure", timeout=60)
+        t.wait_dialog("the error dialog")
+        self.assertNotIn("Upload completed!", t.stdout())
+        self.assertNotIn("NOT_A_KEY", t.stdout())
+        self.assertEqual(self.s3rver.keys(f"replay/{job_id}/"), set())
 
     def test_an_upload_that_ends_while_the_next_slicing_runs_leaves_upload_disabled(self):
         proxy = HeldProxy(self.s3rver.port)
