@@ -68,9 +68,8 @@ int main() {
   UploadControls upload{uploadButtonRef, sliceDir, sliceID, uploadProgress, mainWindow, uploadGate};
   *uploadButtonRef = std::make_shared<Button>("上传", [upload] { onUploadTapped(upload); });
 
-  SliceControls slice{fileLabel,      dirLabel, mainWindow,    pickFileButton,  pickDirButton,
-                      sliceButtonRef, sliceID,  sliceDir,      sliceProgress,   uploadButtonRef,
-                      uploadGate};
+  SliceControls slice{fileLabel, dirLabel, mainWindow,    pickFileButton,  pickDirButton, sliceButtonRef,
+                      sliceID,   sliceDir, sliceProgress, uploadButtonRef, uploadGate};
   *sliceButtonRef = std::make_shared<Button>("开始切片", [slice] { onSliceTapped(slice); });
 
   (*uploadButtonRef)->disable();
