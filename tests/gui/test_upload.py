@@ -127,6 +127,8 @@ class UploadControls(unittest.TestCase):
             "SLIVENTA_ENDPOINT": endpoint,
             "SLIVENTA_ACCESS_KEY": access_key, "SLIVENTA_SECRET_KEY": "S3RVER"})
         self.addCleanup(self.tool.close)
+        # On a loaded machine the first frames can come late.
+        wait_for(lambda: len(self.tool.rows()) == 6, "the window's controls", timeout=60)
         self.out = os.path.join(self.tool.home, "输出 目录")
         os.mkdir(self.out)
         return self.tool
