@@ -206,7 +206,8 @@ class UploadControls(unittest.TestCase):
         proxy.release()
         wait_for(lambda: "Upload completed!" in t.stdout(), "the upload to end", timeout=60)
         wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog")
-        wait_for(lambda: t.log_lines()[-1] == "Cleaned up Do3riz temporary files.", "the clean-up")
+        # The slicing job of B may log meanwhile.
+        wait_for(lambda: "Cleaned up Do3riz temporary files." in t.log_lines(), "the clean-up")
         tap_dialog_button(t, 1)
         t.wait_no_dialog()
         # Whatever the upload's end changed has been drawn by now; the
