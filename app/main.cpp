@@ -63,11 +63,13 @@ int main() {
   auto uploadButtonRef = std::make_shared<std::shared_ptr<Button>>();
   auto sliceButtonRef = std::make_shared<std::shared_ptr<Button>>();
 
-  UploadControls upload{uploadButtonRef, sliceDir, sliceID, uploadProgress, mainWindow};
+  // The one interlock between the two jobs' controls.
+  auto uploadGate = std::make_shared<UploadGate>();
+  UploadControls upload{uploadButtonRef, sliceDir, sliceID, uploadProgress, mainWindow, uploadGate};
   *uploadButtonRef = std::make_shared<Button>("上传", [upload] { onUploadTapped(upload); });
 
-  SliceControls slice{fileLabel,  dirLabel, mainWindow,    pickFileButton, pickDirButton,
-                      sliceButtonRef, sliceID, sliceDir, sliceProgress,  uploadButtonRef};
+  SliceControls slice{fileLabel, dirLabel, mainWindow,    pickFileButton,  pickDirButton, sliceButtonRef,
+                      sliceID,   sliceDir, sliceProgress, uploadButtonRef, uploadGate};
   *sliceButtonRef = std::make_shared<Button>("开始切片", [slice] { onSliceTapped(slice); });
 
   (*uploadButtonRef)->disable();

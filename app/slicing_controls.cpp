@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "slicing/slice_video.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/event_loop.h"
 
 namespace {
 
@@ -38,16 +39,12 @@ void onSliceTapped(const SliceControls& c) {
   sliceButton->disable();
   sliceButton->setText("切片中...");
   sliceButton->refresh();
-  // No upload may copy a job folder that the segmenter is still writing; a
-  // completed slicing enables the button again.
-  uploadButton->disable();
+  noteSliceStarted(*c.uploadGate, *uploadButton);
 
   *c.sliceID = makeUuid();
   *c.sliceDir = c.dirLabel->text() + "/" + *c.sliceID;
 
-  auto onDone = [pickFileButton = c.pickFileButton, pickDirButton = c.pickDirButton, sliceButton] {
-    onSliceDone(pickFileButton, pickDirButton, sliceButton);
-  };
+  auto onDone = [c] { onSliceDone(c); };
   if (!platform::makeDir(*c.sliceDir, 0755).empty()) {
     toolkit::showError("建立随机目录出错！", c.mainWindow);
     onDone();
@@ -59,12 +56,14 @@ void onSliceTapped(const SliceControls& c) {
       .detach();
 }
 
-void onSliceDone(const std::shared_ptr<toolkit::Button>& pickFileButton,
-                 const std::shared_ptr<toolkit::Button>& pickDirButton,
-                 const std::shared_ptr<toolkit::Button>& sliceButton) {
-  pickFileButton->enable();
-  pickDirButton->enable();
-  sliceButton->enable();
-  sliceButton->setText("开始切片");
-  sliceButton->refresh();
+void onSliceDone(const SliceControls& c) {
+  // After the job's own enabling of the upload button, which it posted first.
+  toolkit::runOnEventThread([c] {
+    c.pickFileButton->enable();
+    c.pickDirButton->enable();
+    (*c.sliceButton)->enable();
+    (*c.sliceButton)->setText("开始切片");
+    (*c.sliceButton)->refresh();
+    noteSliceEnded(*c.uploadGate, **c.uploadButton);
+  });
 }

@@ -3,23 +3,47 @@
 #include <string>
 #include <thread>
 
+#include "toolkit/event_loop.h"
 #include "upload/upload_job.h"
+
+void noteSliceStarted(UploadGate& gate, toolkit::Button& uploadButton) {
+  gate.slicing = true;
+  gate.tappedWhileSlicing = false;
+  uploadButton.disable();
+}
+
+void noteSliceEnded(UploadGate& gate, const toolkit::Button& uploadButton) {
+  gate.slicing = false;
+  gate.lastSliceSound = !uploadButton.disabled() || gate.tappedWhileSlicing;
+}
+
+void noteUploadStarted(UploadGate& gate) {
+  if (gate.slicing) gate.tappedWhileSlicing = true;
+}
+
+void noteUploadEnded(UploadGate& gate, toolkit::Button& uploadButton) {
+  uploadButton.setText("上传");
+  // A running slicing job that has already enabled the button once has
+  // written its folder.
+  bool allowed = gate.slicing ? gate.tappedWhileSlicing : gate.lastSliceSound;
+  if (allowed) uploadButton.enable();
+}
 
 void onUploadTapped(const UploadControls& c) {
   std::shared_ptr<toolkit::Button> uploadButton = *c.uploadButton;
   uploadButton->setText("正在上传...");
   uploadButton->disable();
+  noteUploadStarted(*c.gate);
 
   // Copies: a slicing job started later must not change a running upload.
   std::string localPath = *c.sliceDir;
   std::string keyPath = *c.sliceID;
-  auto onDone = [uploadButton] { onUploadDone(uploadButton); };
+  auto onDone = [gate = c.gate, uploadButton] { onUploadDone(gate, uploadButton); };
   std::thread(upload::upload, std::move(localPath), std::move(keyPath), c.uploadProgress, c.mainWindow,
               std::move(onDone))
       .detach();
 }
 
-void onUploadDone(const std::shared_ptr<toolkit::Button>& uploadButton) {
-  uploadButton->setText("上传");
-  uploadButton->enable();
+void onUploadDone(const std::shared_ptr<UploadGate>& gate, const std::shared_ptr<toolkit::Button>& uploadButton) {
+  toolkit::runOnEventThread([gate, uploadButton] { noteUploadEnded(*gate, *uploadButton); });
 }

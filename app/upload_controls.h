@@ -5,19 +5,40 @@
 #include "toolkit/widgets.h"
 #include "toolkit/window.h"
 
+// When "上传" may be tapped: only while no slicing job runs and the last one
+// completed soundly, which the slicing job tells by enabling the button. All
+// of its functions run on the event thread, where the job's enabling has
+// already applied by the time its completion callback is handled.
+struct UploadGate {
+  bool slicing = false;
+  bool lastSliceSound = false;
+  // A tap while a slicing job runs means that the job had enabled the button.
+  bool tappedWhileSlicing = false;
+};
+
+// A slicing job starts: no upload of a folder still being written.
+void noteSliceStarted(UploadGate& gate, toolkit::Button& uploadButton);
+// The slicing job has ended; it completed soundly if it enabled the button.
+void noteSliceEnded(UploadGate& gate, const toolkit::Button& uploadButton);
+void noteUploadStarted(UploadGate& gate);
+// An upload job has ended: the caption comes back, and the button is enabled
+// when the gate allows it.
+void noteUploadEnded(UploadGate& gate, toolkit::Button& uploadButton);
+
 struct UploadControls {
   std::shared_ptr<std::shared_ptr<toolkit::Button>> uploadButton;  // filled in once made
   TextCell sliceDir;
   TextCell sliceID;
   std::shared_ptr<toolkit::ProgressBar> uploadProgress;
   std::shared_ptr<toolkit::Window> mainWindow;
+  std::shared_ptr<UploadGate> gate = std::make_shared<UploadGate>();  // shared with the slicing controls
 };
 
 // The tap on "上传" (event thread): marks the button busy and starts an
-// upload of the latest job folder on a worker. It checks nothing itself: only
-// a completed slicing job enables the button.
+// upload of the latest job folder on a worker. It checks nothing itself: the
+// button is enabled only when an upload may start.
 void onUploadTapped(const UploadControls& controls);
 
 // Puts the upload button back once an upload job's client has ended (any
 // thread).
-void onUploadDone(const std::shared_ptr<toolkit::Button>& uploadButton);
+void onUploadDone(const std::shared_ptr<UploadGate>& gate, const std::shared_ptr<toolkit::Button>& uploadButton);

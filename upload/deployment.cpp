@@ -19,8 +19,16 @@ std::string endpointHost() {
   return given.empty() ? defaultEndpoint : given;
 }
 
-std::string accessKey() { return environment("SLIVENTA_ACCESS_KEY"); }
+std::string accessKey() { return environment(accessKeySetting); }
 
-std::string secretKey() { return environment("SLIVENTA_SECRET_KEY"); }
+std::string secretKey() { return environment(secretKeySetting); }
+
+std::vector<std::string> missingKeySettings() {
+  std::vector<std::string> missing;
+  for (const char* name : {accessKeySetting, secretKeySetting}) {
+    if (environment(name).empty()) missing.push_back(name);
+  }
+  return missing;
+}
 
 }  // namespace upload

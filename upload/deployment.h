@@ -2,6 +2,7 @@
 // Where the replay packages go: the bucket, its folder, the storage endpoint,
 // the credentials and the site that plays the packages back.
 #include <string>
+#include <vector>
 
 namespace upload {
 
@@ -11,12 +12,21 @@ inline constexpr const char* parallelTransfers = "20";
 // The broadcaster's video site, which serves the bucket's "replay/" folder.
 inline constexpr const char* playbackHost = "replay.kovrel.tv";
 
+// Where the operator's environment gives the credentials.
+inline constexpr const char* accessKeySetting = "SLIVENTA_ACCESS_KEY";
+inline constexpr const char* secretKeySetting = "SLIVENTA_SECRET_KEY";
+// Where the client takes them from, so that they never stand on its command
+// line, which every local user can read.
+inline constexpr const char* clientAccessKeyVariable = "DO3RIZ_ACCESS_KEY";
+inline constexpr const char* clientSecretKeyVariable = "DO3RIZ_SECRET_KEY";
+
 // The regional endpoint host; SLIVENTA_ENDPOINT (when set and not empty)
 // takes its place.
 std::string endpointHost();
-// The storage credentials, from SLIVENTA_ACCESS_KEY and SLIVENTA_SECRET_KEY;
-// empty when unset.
+// The storage credentials; empty when unset.
 std::string accessKey();
 std::string secretKey();
+// The names of the credential settings that are unset or empty.
+std::vector<std::string> missingKeySettings();
 
 }  // namespace upload

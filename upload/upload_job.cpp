@@ -9,32 +9,39 @@
 #include "upload/count_media_files.h"
 #include "upload/deployment.h"
 #include "upload/read_upload_output.h"
+#include "upload/upload_result.h"
 
 namespace upload {
 namespace {
 
-// Keeps the last four characters of a long key, enough to tell keys apart.
-std::string maskKey(const std::string& key) {
-  return key.size() > 8 ? "****" + key.substr(key.size() - 4) : "****";
+std::string joined(const std::vector<std::string>& items, const std::string& separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+void showFailure(const std::string& why, const std::shared_ptr<toolkit::Window>& mainWindow) {
+  platform::logLine("上传失败: " + why);
+  toolkit::showError("❌ 上传失败\n" + why, mainWindow);
 }
 
 }  // namespace
 
 std::vector<std::string> copyArguments(const std::string& localPath, const std::string& keyPath) {
-  return {"cp",          localPath,   remotePrefix + keyPath, "-r",
-          "--parallel",  parallelTransfers,
-          "--accesskey", accessKey(),
-          "--secretkey", secretKey(),
-          "--endpoint",  endpointHost()};
+  return {"cp", localPath, remotePrefix + keyPath, "-r", "--parallel", parallelTransfers, "--endpoint", endpointHost()};
 }
 
 std::string renderCommand(const std::string& toolPath, const std::vector<std::string>& args) {
   std::string line = toolPath;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    bool isKey = i > 0 && (args[i - 1] == "--accesskey" || args[i - 1] == "--secretkey");
-    line += " " + (isKey ? maskKey(args[i]) : args[i]);
-  }
+  for (const std::string& arg : args) line += " " + arg;
   return line;
+}
+
+UploadVerdict judgeUpload(const UploadOutput& output, const std::string& waitError) {
+  if (waitError.empty() && !output.arrived.empty()) return {output.arrived, ""};
+  if (!output.lastError.empty()) return {{}, output.lastError};
+  if (!waitError.empty()) return {{}, waitError};
+  return {{}, output.lastSummary.empty() ? "exit status 0" : output.lastSummary};
 }
 
 void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit::ProgressBar> uploadProgress,
@@ -59,6 +66,13 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
   platform::writeTrace("Total .m3u8 files: " + std::to_string(counts.playlists));
   platform::writeTrace("Total files: " + std::to_string(counts.segments + counts.playlists));
 
+  std::vector<std::string> missing = missingKeySettings();
+  if (!missing.empty()) {
+    showFailure("未设置 " + joined(missing, ", "), mainWindow);
+    if (onDone) onDone();
+    return;
+  }
+
   slicing::ToolCopy tool = slicing::getDo3rizPath();
   if (!tool.error.empty()) platform::logFatal(tool.error);
 
@@ -66,6 +80,8 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
   platform::writeTrace(renderCommand(tool.toolPath, args));
   args.insert(args.begin(), tool.toolPath);
   platform::ChildProcess client(std::move(args));
+  client.setEnv(clientAccessKeyVariable, accessKey());
+  client.setEnv(clientSecretKeyVariable, secretKey());
   platform::PipeResult pipe = client.pipeStdout();
   if (!pipe.error.empty()) platform::logFatal("Error creating stdout pipe:" + pipe.error);
   std::string started = client.start();
@@ -74,12 +90,23 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
   // All of the client's output, its summary included, passes the reader
   // before the client is waited for.
   auto progressValue = std::make_shared<double>(0);
-  std::thread reader(readUploadOutput, std::move(pipe.readEnd), fileCount, uploadProgress, keyPath, mainWindow,
-                     progressValue);
+  UploadOutput output;
+  std::thread reader([&output, readEnd = std::move(pipe.readEnd), fileCount, uploadProgress,
+                      progressValue]() mutable {
+    output = readUploadOutput(std::move(readEnd), fileCount, uploadProgress, progressValue);
+  });
   reader.join();
 
   std::string waitError = client.wait();
   if (!waitError.empty()) platform::logLine("Command finished with error: " + waitError);
+
+  // Only a client that ended well vouches for its summary.
+  UploadVerdict verdict = judgeUpload(output, waitError);
+  for (const UploadStats& stats : verdict.results) {
+    showUploadResult(keyPath, mainWindow, stats);
+    platform::writeTrace("Upload completed!");
+  }
+  if (!verdict.failure.empty()) showFailure(verdict.failure, mainWindow);
 
   if (onDone) onDone();
   tool.removeToolDir();

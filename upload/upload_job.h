@@ -8,20 +8,34 @@
 
 #include "toolkit/widgets.h"
 #include "toolkit/window.h"
+#include "upload/read_upload_output.h"
+#include "upload/upload_stats.h"
 
 namespace upload {
 
 // Runs the whole job on the calling thread. Reports only through the
-// progress bar, the reader's dialogs, trace and log lines and onDone (may be
-// empty), which runs once the client has ended.
+// progress bar, its result or error dialog, trace and log lines and onDone
+// (may be empty), which runs once the client has ended, on every path.
 void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit::ProgressBar> uploadProgress,
             std::shared_ptr<toolkit::Window> mainWindow, std::function<void()> onDone);
 
-// The client's twelve arguments for copying localPath into the job's folder.
+// The client's arguments for copying localPath into the job's folder; the
+// keys go through its environment.
 std::vector<std::string> copyArguments(const std::string& localPath, const std::string& keyPath);
 
 // The command line as traced: the program and each argument after one blank,
-// unquoted, with both keys masked.
+// unquoted.
 std::string renderCommand(const std::string& toolPath, const std::vector<std::string>& args);
+
+struct UploadVerdict {
+  std::vector<UploadStats> results;  // one result dialog each when the upload succeeded
+  std::string failure;               // why it did not, for the error dialog; empty on success
+};
+
+// An upload succeeded when a summary counted every file as arrived and none
+// as failed, and the client ended with status 0 (waitError empty). Otherwise
+// the client's last error line tells why, else how it ended, else its
+// summary.
+UploadVerdict judgeUpload(const UploadOutput& output, const std::string& waitError);
 
 }  // namespace upload

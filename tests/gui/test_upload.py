@@ -1,18 +1,21 @@
 """The upload in the real window: a sliced video goes to s3rver on 127.0.0.1,
 the result dialog and its copy button, and the uploaded package plays back
 over HTTP."""
+import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
-from harness import BUTTON, BUTTON_HOVER, PRIMARY, Display, Tool, bands, wait_for
+from harness import BUTTON, BUTTON_DISABLED, BUTTON_HOVER, PRIMARY, Display, Tool, bands, wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "storage_client"))
-from storage_peers import BUCKET, S3rver, Config, size_text  # noqa: E402
+from storage_peers import BUCKET, FaultProxy, S3rver, Config, size_text  # noqa: E402
 
 UUID = r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"
 
@@ -42,6 +45,70 @@ def tap_dialog_button(tool, index):
     tool.click(x, (top + bottom) // 2)
 
 
+class HeldProxy(FaultProxy):
+    """Forwards to s3rver, but holds every request until release()."""
+
+    def __init__(self, upstream_port):
+        self.released = threading.Event()
+        self.held = 0
+        super().__init__(upstream_port=upstream_port)
+
+    def _handle(self, handler):
+        with self._lock:
+            self.held += 1
+        self.released.wait(timeout=120)
+        super()._handle(handler)
+
+    def release(self):
+        self.released.set()
+
+
+def children(pid):
+    """The child processes of pid: (pid, argument list)."""
+    found = []
+    for path in glob.glob(f"/proc/{pid}/task/*/children"):
+        try:
+            with open(path) as f:
+                found += [int(p) for p in f.read().split()]
+        except OSError:
+            pass
+    out = []
+    for child in found:
+        try:
+            with open(f"/proc/{child}/cmdline", "rb") as f:
+                out.append((child, f.read().split(b"\0")))
+        except OSError:
+            pass
+    return out
+
+
+class SegmenterHold:
+    """Stops the tool's next segmenter as soon as it runs, until resume()."""
+
+    def __init__(self, tool_pid):
+        self.stopped = None
+        self._done = threading.Event()
+        self._thread = threading.Thread(target=self._watch, args=(tool_pid,), daemon=True)
+        self._thread.start()
+
+    def _watch(self, tool_pid):
+        deadline = time.monotonic() + 60
+        while not self._done.is_set() and time.monotonic() < deadline:
+            for pid, args in children(tool_pid):
+                if b"-hls_time" in args:
+                    os.kill(pid, signal.SIGSTOP)
+                    self.stopped = pid
+                    return
+
+    def resume(self):
+        self._done.set()
+        if self.stopped:
+            try:
+                os.kill(self.stopped, signal.SIGCONT)
+            except ProcessLookupError:
+                pass
+
+
 class UploadControls(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -55,13 +122,16 @@ class UploadControls(unittest.TestCase):
         cls.video = os.path.join(cls.media, "回看 clip.mp4")
         make_noisy_video(cls.video)
 
-    def setUp(self):
+    def start(self, endpoint, access_key="S3RVER"):
         self.tool = Tool(self.display, extra_env={
-            "SLIVENTA_ENDPOINT": self.s3rver.endpoint,
-            "SLIVENTA_ACCESS_KEY": "S3RVER", "SLIVENTA_SECRET_KEY": "S3RVER"})
+            "SLIVENTA_ENDPOINT": endpoint,
+            "SLIVENTA_ACCESS_KEY": access_key, "SLIVENTA_SECRET_KEY": "S3RVER"})
         self.addCleanup(self.tool.close)
+        # On a loaded machine the first frames can come late.
+        wait_for(lambda: len(self.tool.rows()) == 6, "the window's controls", timeout=60)
         self.out = os.path.join(self.tool.home, "输出 目录")
         os.mkdir(self.out)
+        return self.tool
 
     def slice(self):
         t = self.tool
@@ -72,8 +142,93 @@ class UploadControls(unittest.TestCase):
         (job_id,) = os.listdir(self.out)
         return job_id, os.path.join(self.out, job_id)
 
-    def test_upload_shows_the_result_copies_the_address_and_the_package_plays_back(self):
+    def wait_upload_button(self, colours, what):
         t = self.tool
+        wait_for(lambda: not t.dialog_open() and t.row_colour(t.UPLOAD) in colours, what)
+
+    def test_a_refused_segment_shows_the_clients_error_even_when_an_extra_file_arrived(self):
+        proxy = FaultProxy(upstream_port=self.s3rver.port, plans={"00000001.ts": ["403"] * 4})
+        self.addCleanup(proxy.close)
+        t = self.start(proxy.endpoint)
+        job_id, job = self.slice()
+        # One more file than the package has: the client's success count
+        # equals the package's file count although a segment was refused.
+        with open(os.path.join(job, "notes.txt"), "w") as f:
+            f.write("not part of the package")
+
+        t.tap_row(t.UPLOAD)
+        why = f"failed to upload {job}/00000001.ts: HTTP 403 (Injected403)"
+        wait_for(lambda: "上传失败: " + why in t.log_lines(), "the failure", timeout=60)
+        t.wait_dialog("the error dialog")
+        out = t.stdout()
+        self.assertIn("5 files are being uploaded, 4 Successed, 1 Failed", out)
+        self.assertNotIn("Upload completed!", out)
+        self.assertIn("Command finished with error: exit status 1", t.log_lines())
+
+        # The error dialog has one button; then the upload can be tried again.
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 1, "the error dialog's one button")
+        tap_dialog_button(t, 0)
+        self.wait_upload_button((BUTTON, BUTTON_HOVER), "the upload button again")
+        self.assertNotIn(f"replay/{job_id}/00000001.ts", self.s3rver.keys(f"replay/{job_id}/"))
+
+    def test_a_wrong_key_shows_the_servers_refusal(self):
+        t = self.start(self.s3rver.endpoint, access_key="NOT_A_KEY")
+        job_id, job = self.slice()
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: any(line.startswith("上传失败: failed to upload " + job + "/") and
+                             line.endswith(": HTTP 403 (InvalidAccessKeyId)") for line in t.log_lines()),
+                 "the failure", timeout=60)
+        t.wait_dialog("the error dialog")
+        self.assertNotIn("Upload completed!", t.stdout())
+        self.assertNotIn("NOT_A_KEY", t.stdout())
+        self.assertEqual(self.s3rver.keys(f"replay/{job_id}/"), set())
+
+    def test_an_upload_that_ends_while_the_next_slicing_runs_leaves_upload_disabled(self):
+        proxy = HeldProxy(self.s3rver.port)
+        self.addCleanup(proxy.close)
+        self.addCleanup(proxy.release)
+        t = self.start(proxy.endpoint)
+        self.slice()
+
+        # Upload A, held at the server.
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: proxy.held > 0, "the upload to reach the server")
+
+        # Slicing B starts, and is held too.
+        hold = SegmenterHold(t.proc.pid)
+        self.addCleanup(hold.resume)
+        t.tap_row(t.SLICE)
+        wait_for(lambda: hold.stopped, "the next segmenter to run")
+        wait_for(lambda: t.row_colour(t.SLICE) == BUTTON_DISABLED, "the slicing to be busy")
+
+        # Upload A ends: its result shows, but B's half-written folder is not
+        # offered for upload.
+        proxy.release()
+        wait_for(lambda: "Upload completed!" in t.stdout(), "the upload to end", timeout=60)
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog")
+        # The slicing job of B may log meanwhile.
+        wait_for(lambda: "Cleaned up Do3riz temporary files." in t.log_lines(), "the clean-up")
+        tap_dialog_button(t, 1)
+        t.wait_no_dialog()
+        # Whatever the upload's end changed has been drawn by now; the
+        # button stays disabled, and taps on it start nothing.
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            self.assertEqual(t.row_colour(t.UPLOAD), BUTTON_DISABLED)
+            self.assertEqual(t.row_colour(t.SLICE), BUTTON_DISABLED)
+        t.tap_row(t.UPLOAD)
+
+        # B completes: now its folder may go.
+        hold.resume()
+        wait_for(lambda: t.log_lines().count("视频切片完成") == 2, "the slicing to complete", timeout=60)
+        t.wait_dialog("the completion dialog")
+        tap_dialog_button(t, -1)
+        self.wait_upload_button((BUTTON, BUTTON_HOVER), "the upload button")
+        self.assertEqual(t.stdout().count("上传到Ucloud"), 1)
+        self.assertEqual(len(os.listdir(self.out)), 2)
+
+    def test_upload_shows_the_result_copies_the_address_and_the_package_plays_back(self):
+        t = self.start(self.s3rver.endpoint)
         job_id, job = self.slice()
         self.assertRegex(job_id, "^" + UUID + "$")
         files = sorted(os.listdir(job))
@@ -86,8 +241,8 @@ class UploadControls(unittest.TestCase):
         if os.environ.get("SLIVENTA_SCREENSHOTS"):
             t.save_screenshot(os.path.join(os.environ["SLIVENTA_SCREENSHOTS"], "uploaded.png"))
 
-        # The job's traces: its inputs, the counts and the command line with
-        # both keys masked.
+        # The job's traces: its inputs, the counts and the command line, which
+        # carries no key: they reach the client through its environment.
         out = t.stdout().splitlines()[sliced_lines:]
         tool_path = next(line[len("do3riz path: "):] for line in t.log_lines()
                          if line.startswith("do3riz path: "))
@@ -95,7 +250,7 @@ class UploadControls(unittest.TestCase):
             "上传到Ucloud", "localPath: " + job, "keyPath: " + job_id, "Total .ts files: 3",
             "Total .m3u8 files: 1", "Total files: 4",
             f"{tool_path} cp {job} us3://{BUCKET}/replay/{job_id} -r --parallel 20 "
-            f"--accesskey **** --secretkey **** --endpoint {self.s3rver.endpoint}"])
+            f"--endpoint {self.s3rver.endpoint}"])
         self.assertNotIn("S3RVER", t.stdout())
 
         # The record the dialog shows: the one traced just before the

@@ -128,3 +128,28 @@ TEST(SliceControls, AJobFolderThatCannotBeMadeLeavesTheControlsIdleAndStartsNoth
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
+
+TEST(SliceControls, AFailedJobAfterACompletedOneKeepsUploadDisabledWhenAnUploadEnds) {
+  std::string folder = makeTestDir("failed after completed");
+  std::string video = folder + "/video.mp4";
+  makeVideo(video);
+  std::string broken = folder + "/broken.mp4";
+  writeFile(broken, "not a video at all");
+  std::string out = makeTestDir("failed after completed/out");
+  MainWindowStandIn w(video, out);
+
+  w.tap();
+  ASSERT_TRUE(waitUntil([&] { return w.idle(); }));
+  EXPECT_FALSE(w.state().uploadDisabled);
+
+  w.c.fileLabel->setText(broken);
+  w.tap();
+  ASSERT_TRUE(waitUntil([&] { return w.idle(); }));
+  EXPECT_TRUE(w.state().uploadDisabled);
+  // An upload of the earlier job that ends now must not offer the broken
+  // job's folder.
+  onUploadDone(w.c.uploadGate, *w.c.uploadButton);
+  auto s = w.state();
+  EXPECT_TRUE(s.uploadDisabled);
+  EXPECT_EQ(w.loop.call([&] { return (*w.c.uploadButton)->text(); }), "上传");
+}

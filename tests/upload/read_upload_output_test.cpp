@@ -14,7 +14,6 @@
 
 namespace {
 
-const std::string keyPath = "0f6c2a1e-8d7b-4c3a-9e5f-1a2b3c4d5e6f";
 const std::string when = "2026-12-13 18:53:21.301 INFO ";
 
 // Progress updates as the client writes them.
@@ -39,25 +38,20 @@ std::string chunkTrace(const std::string& chunk, const std::string& total) { ret
 const std::string noTotal = "Error: no total found in the text";
 const std::string nothingUploaded = "Uploaded: 0, Failed: 0, Total Size: , Speed: \n";
 
-// The rows of a result dialog; rows 2 to 6 depend on the record.
-std::vector<std::string> resultRows(const std::vector<std::string>& statsRows) {
-  std::vector<std::string> rows{"Upload Stats:"};
-  rows.insert(rows.end(), statsRows.begin(), statsRows.end());
-  rows.push_back("回看地址: https://replay.kovrel.tv/replay/" + keyPath + "/playlist.m3u8");
-  rows.push_back("复制地址");
-  return rows;
-}
-
 struct ChunkCase {
   const char* name;
   double fileCount;
   std::vector<std::string> chunks;
   std::string trace;  // all that the reader writes to standard output
   double progress;
-  std::vector<std::vector<std::string>> dialogs;  // rows 2 to 6 of each result dialog
+  upload::UploadOutput output;
 };
 
 const std::string hugeCount = "99999999999999999999";
+
+const std::string failedAt = "2026-12-13 18:53:21.298 ERROR ";
+const std::string fiveOfFive = update(std::string(50, '#'), "100%      5/5  Total:4", "1.20 MB");
+const std::string longReason(5000, 'x');
 
 const std::vector<ChunkCase> chunkCases = {
     {"one update of twenty files",
@@ -75,23 +69,24 @@ const std::vector<ChunkCase> chunkCases = {
     {"the closing write in one piece",
      4,
      {closingOfFour},
-     chunkTrace(closingOfFour, "Total: 4") + "Uploaded: 4, Failed: 0, Total Size: 1.72 MB, Speed: 74.05 MB/s\n" +
-         "Upload completed!\n",
+     chunkTrace(closingOfFour, "Total: 4") + "Uploaded: 4, Failed: 0, Total Size: 1.72 MB, Speed: 74.05 MB/s\n",
      1,
-     {{"用时:秒", "成功:4", "失败:0", "平均速度:74.05 MB/s", "总大小:1.72 MB"}}},
+     {{{4, 0, "1.72 MB", "74.05 MB/s", "0.023220076"}},
+      "",
+      "4 files are being uploaded, 4 Successed, 0 Failed,Size: 1.72 MB"}},
     {"a summary split between its counts",
      21,
      {tenOfTwentyOne, allOfTwentyOne + "\n" + when + "21 files are being uploaded, 21 Successed, ",
       "0 Failed,Size: 12.34 MB\n" + when + "Average speed  2.05 MB/s\n" + when + "Elapsed : 6.0251234s\n"},
      chunkTrace(tenOfTwentyOne, "Total: 10") + nothingUploaded + "Progress: 0.47619047619047616\n" +
          chunkTrace(allOfTwentyOne + "\n" + when + "21 files are being uploaded, 21 Successed, ", "Total: 21") +
-         "Uploaded: 21, Failed: 0, Total Size: , Speed: \nUpload completed!\n" +
+         "Uploaded: 21, Failed: 0, Total Size: , Speed: \n" +
          chunkTrace("0 Failed,Size: 12.34 MB\n" + when + "Average speed  2.05 MB/s\n" + when +
                         "Elapsed : 6.0251234s\n",
                     noTotal) +
          "Uploaded: 0, Failed: 0, Total Size: 12.34 MB, Speed: 2.05 MB/s\n",
      1,
-     {{"用时:秒", "成功:21", "失败:0", "平均速度:", "总大小:"}}},
+     {{{21, 0, "", "", ""}}, "", "21 files are being uploaded, 21 Successed, 0 Failed,Size: 12.34 MB"}},
     {"twenty-digit counts",
      21,
      {tenOfTwentyOne, "\r|Total:" + hugeCount + "  Speed: 0 B/s",
@@ -108,9 +103,11 @@ const std::vector<ChunkCase> chunkCases = {
          chunkTrace(when + "21 files are being uploaded, 0000000000000000000000021 Successed, 0 Failed,Size: "
                            "12.34 MB\n",
                     noTotal) +
-         "Uploaded: 21, Failed: 0, Total Size: 12.34 MB, Speed: \nUpload completed!\n",
+         "Uploaded: 21, Failed: 0, Total Size: 12.34 MB, Speed: \n",
      1,
-     {{"用时:秒", "成功:21", "失败:0", "平均速度:", "总大小:12.34 MB"}}},
+     {{{21, 0, "12.34 MB", "", ""}},
+      "",
+      "21 files are being uploaded, 0000000000000000000000021 Successed, 0 Failed,Size: 12.34 MB"}},
     {"file count 0: nothing divides, nothing succeeds",
      0,
      {update(std::string(50, '#'), "100%      0/0  Total:0", "0 B"),
@@ -118,30 +115,64 @@ const std::vector<ChunkCase> chunkCases = {
       when + "2 files are being uploaded, 2 Successed, 0 Failed,Size: 0 B\n"},
      chunkTrace(update(std::string(50, '#'), "100%      0/0  Total:0", "0 B"), "Total: 0") + nothingUploaded +
          chunkTrace(when + "0 files are being uploaded, 0 Successed, 0 Failed,Size: 0 B\n", noTotal) +
-         nothingUploaded +
+         "Uploaded: 0, Failed: 0, Total Size: 0 B, Speed: \n" +
          chunkTrace(when + "2 files are being uploaded, 2 Successed, 0 Failed,Size: 0 B\n", noTotal) +
-         "Uploaded: 2, Failed: 0, Total Size: , Speed: \n",
+         "Uploaded: 2, Failed: 0, Total Size: 0 B, Speed: \n",
      0,
-     {}},
+     {{}, "", "2 files are being uploaded, 2 Successed, 0 Failed,Size: 0 B"}},
     {"a summary with fewer successes",
      4,
-     {threeOfFourArrived + "\n" + when + "ERROR failed to upload /j/a.ts: HTTP status 403\n" + when +
+     {threeOfFourArrived + "\n" + failedAt + "failed to upload /j/a.ts: HTTP 403 (AccessDenied)\n" + when +
       "4 files are being uploaded, 3 Successed, 1 Failed,Size: 1.20 MB\n"},
-     chunkTrace(threeOfFourArrived + "\n" + when + "ERROR failed to upload /j/a.ts: HTTP status 403\n" + when +
-                    "4 files are being uploaded, 3 Successed, 1 Failed,Size: 1.20 MB\n",
+     chunkTrace(threeOfFourArrived + "\n" + failedAt + "failed to upload /j/a.ts: HTTP 403 (AccessDenied)\n" +
+                    when + "4 files are being uploaded, 3 Successed, 1 Failed,Size: 1.20 MB\n",
                 "Total: 3") +
          "Uploaded: 3, Failed: 1, Total Size: 1.20 MB, Speed: \nProgress: 0.75\n",
      0.75,
-     {}},
-    {"a repeated summary shows a second dialog",
+     {{},
+      "failed to upload /j/a.ts: HTTP 403 (AccessDenied)",
+      "4 files are being uploaded, 3 Successed, 1 Failed,Size: 1.20 MB"}},
+    // An extra file in the job folder arrived, one segment did not: the
+    // success count equals the file count all the same.
+    {"an extra file in the place of a refused segment",
+     4,
+     {fiveOfFive + "\n" + failedAt + "failed to upload /j/0000", "0001.ts: HTTP 403 (AccessDenied)\n" + when +
+      "5 files are being uploaded, 4 Successed, 1 Failed,Size: 1.20 MB\n"},
+     chunkTrace(fiveOfFive + "\n" + failedAt + "failed to upload /j/0000", "Total: 4") +
+         nothingUploaded + "Progress: 1\n" +
+         chunkTrace("0001.ts: HTTP 403 (AccessDenied)\n" + when +
+                        "5 files are being uploaded, 4 Successed, 1 Failed,Size: 1.20 MB\n",
+                    noTotal) +
+         "Uploaded: 4, Failed: 1, Total Size: 1.20 MB, Speed: \n",
+     1,
+     {{},
+      "failed to upload /j/00000001.ts: HTTP 403 (AccessDenied)",
+      "5 files are being uploaded, 4 Successed, 1 Failed,Size: 1.20 MB"}},
+    {"the last error line counts, also one the output ends without a line feed",
+     4,
+     {failedAt + "failed to upload /j/a.ts: HTTP 500\r\n" + failedAt + "cannot list",
+      " the files to upload: open /j: Permission denied"},
+     chunkTrace(failedAt + "failed to upload /j/a.ts: HTTP 500\r\n" + failedAt + "cannot list", noTotal) +
+         nothingUploaded + chunkTrace(" the files to upload: open /j: Permission denied", noTotal) +
+         nothingUploaded,
+     0,
+     {{}, "cannot list the files to upload: open /j: Permission denied", ""}},
+    {"an over-long error line is kept up to 4096 bytes",
+     4,
+     {failedAt + longReason.substr(0, 3000), longReason.substr(3000) + "\n"},
+     chunkTrace(failedAt + longReason.substr(0, 3000), noTotal) + nothingUploaded +
+         chunkTrace(longReason.substr(3000) + "\n", noTotal) + nothingUploaded,
+     0,
+     {{}, std::string(4096 - failedAt.size(), 'x'), ""}},
+    {"a repeated summary passes twice",
      4,
      {closingOfFour, closingOfFour},
      chunkTrace(closingOfFour, "Total: 4") + "Uploaded: 4, Failed: 0, Total Size: 1.72 MB, Speed: 74.05 MB/s\n" +
-         "Upload completed!\n" + chunkTrace(closingOfFour, "Total: 4") +
-         "Uploaded: 4, Failed: 0, Total Size: 1.72 MB, Speed: 74.05 MB/s\n" + "Upload completed!\n",
+         chunkTrace(closingOfFour, "Total: 4") + "Uploaded: 4, Failed: 0, Total Size: 1.72 MB, Speed: 74.05 MB/s\n",
      1,
-     {{"用时:秒", "成功:4", "失败:0", "平均速度:74.05 MB/s", "总大小:1.72 MB"},
-      {"用时:秒", "成功:4", "失败:0", "平均速度:74.05 MB/s", "总大小:1.72 MB"}}},
+     {{{4, 0, "1.72 MB", "74.05 MB/s", "0.023220076"}, {4, 0, "1.72 MB", "74.05 MB/s", "0.023220076"}},
+      "",
+      "4 files are being uploaded, 4 Successed, 0 Failed,Size: 1.72 MB"}},
     {"a client that writes nothing", 4, {}, "", 0, {}},
 };
 
@@ -162,18 +193,18 @@ TEST(ReadUploadOutput, ChunkCases) {
 
     auto progressValue = std::make_shared<double>(0);
     testing::internal::CaptureStdout();
-    upload::readUploadOutput(std::move(readEnd), c.fileCount, widgets.progress, keyPath, widgets.window,
-                             progressValue);
+    upload::UploadOutput output =
+        upload::readUploadOutput(std::move(readEnd), c.fileCount, widgets.progress, progressValue);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.trace);
+    EXPECT_EQ(output.arrived, c.output.arrived);
+    EXPECT_EQ(output.lastError, c.output.lastError);
+    EXPECT_EQ(output.lastSummary, c.output.lastSummary);
 
+    // The reader shows no dialog: the job does, once the client has ended.
     auto [progress, dialogs] =
         widgets.loop.call([&] { return std::make_pair(widgets.progress->value(), openDialogs(widgets.window)); });
     EXPECT_EQ(progress, c.progress);
-    ASSERT_EQ(dialogs.size(), c.dialogs.size());
-    for (std::size_t i = 0; i < dialogs.size(); ++i) {
-      EXPECT_EQ(dialogs[i].title, "上传成功");
-      EXPECT_EQ(dialogs[i].rows, resultRows(c.dialogs[i]));
-    }
+    EXPECT_EQ(dialogs, std::vector<OpenDialog>{});
   }
 }
 
@@ -188,8 +219,7 @@ TEST(ReadUploadOutput, ReadsChunksOfAtMost4096Bytes) {
   writeEnd.reset();
 
   testing::internal::CaptureStdout();
-  upload::readUploadOutput(std::move(readEnd), 4, widgets.progress, keyPath, widgets.window,
-                           std::make_shared<double>(0));
+  upload::readUploadOutput(std::move(readEnd), 4, widgets.progress, std::make_shared<double>(0));
   std::string trace = testing::internal::GetCapturedStdout();
   std::string chunkTraces;
   for (std::size_t size : {4096, 4096, 1808}) {

@@ -1,6 +1,8 @@
-// The upload job with the held storage client, and the upload controls, on a
-// stand-in event thread. The client reaches no server here: its endpoint is a
-// closed port on 127.0.0.1 (the successful copy is the window test's).
+// The upload job with the held storage client, on a stand-in event thread.
+// The client reaches no server here: its endpoint is a closed port on
+// 127.0.0.1 or one that never answers (the successful copy is the window
+// test's).
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -8,10 +10,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
-#include "app/upload_controls.h"
 #include "platform/log.h"
+#include "platform/unique_fd.h"
 #include "result_dialogs.h"
 #include "support.h"
 #include "upload/upload_job.h"
@@ -88,9 +93,52 @@ std::vector<std::string> tail(const std::vector<std::string>& v, std::size_t n) 
   return {v.end() - static_cast<std::ptrdiff_t>(std::min(n, v.size())), v.end()};
 }
 
+// The text after " ERROR " of the last error line in the traces.
+std::string lastErrorText(const std::vector<std::string>& out) {
+  std::string text;
+  for (const std::string& line : out) {
+    if (auto at = line.find(" ERROR "); at != std::string::npos) text = line.substr(at + 7);
+  }
+  return text;
+}
+
+OpenDialog errorDialog(const std::string& message) { return {"Error", "OK", {message}, {}}; }
+
+// A child process of this one as every local user sees it, and its
+// environment.
+struct ChildView {
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+};
+
+std::vector<std::string> nulSeparated(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> items;
+  for (std::string item; std::getline(in, item, '\0');) items.push_back(item);
+  return items;
+}
+
+std::vector<ChildView> childProcesses() {
+  std::vector<ChildView> children;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // The parent's pid is the second field after the name, which ends in ")".
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (!(fields >> state >> parent) || parent != getpid()) continue;
+    children.push_back({nulSeparated(entry.path() / "cmdline"), nulSeparated(entry.path() / "environ")});
+  }
+  return children;
+}
+
 }  // namespace
 
-TEST_F(UploadJob, AFailedCopyIsTracedWithMaskedKeysAndTheJobStillEnds) {
+TEST_F(UploadJob, AnUnreachableEndpointIsTracedAndShowsTheClientsLastError) {
   std::string job = makeTestDir("failed copy/" + keyPath);
   writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
   writeFile(job + "/00000000.ts", "segment");
@@ -102,12 +150,12 @@ TEST_F(UploadJob, AFailedCopyIsTracedWithMaskedKeysAndTheJobStillEnds) {
   std::string toolPath = run.log[0].substr(std::string("do3riz path: ").size());
   std::vector<std::string> out = lines(run.out);
   ASSERT_GE(out.size(), 8u);
+  // The keys reach the client through its environment, never its command line.
   EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 7),
-            (std::vector<std::string>{
-                "上传到Ucloud", "localPath: " + job, "keyPath: " + keyPath, "Total .ts files: 1",
-                "Total .m3u8 files: 1", "Total files: 2",
-                toolPath + " cp " + job + " us3://kovrel-live/replay/" + keyPath +
-                    " -r --parallel 20 --accesskey ****3c4d --secretkey ****a8b9 --endpoint " + endpoint}));
+            (std::vector<std::string>{"上传到Ucloud", "localPath: " + job, "keyPath: " + keyPath,
+                                      "Total .ts files: 1", "Total .m3u8 files: 1", "Total files: 2",
+                                      toolPath + " cp " + job + " us3://kovrel-live/replay/" + keyPath +
+                                          " -r --parallel 20 --endpoint " + endpoint}));
   EXPECT_EQ(run.out.find(accessKey), std::string::npos);
   EXPECT_EQ(run.out.find(secretKey), std::string::npos);
 
@@ -116,14 +164,20 @@ TEST_F(UploadJob, AFailedCopyIsTracedWithMaskedKeysAndTheJobStillEnds) {
     return l.find(" ERROR failed to upload ") != std::string::npos;
   });
   EXPECT_EQ(errorLines, 3u) << run.out;
-  EXPECT_NE(run.out.find("Uploaded: 0, Failed: 3, Total Size: , Speed: \n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Uploaded: 0, Failed: 3, Total Size: 0 B, Speed: 0 B/s\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Upload completed!"), std::string::npos);
   EXPECT_EQ(run.progress, 0);
-  EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{});
+
+  // The operator learns why, in the client's own words.
+  std::string why = lastErrorText(out);
+  EXPECT_EQ(why.rfind("failed to upload " + job + "/", 0), 0u) << why;
+  EXPECT_NE(why.find("127.0.0.1"), std::string::npos) << why;
+  EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + why)});
 
   EXPECT_EQ(run.log[0], "do3riz path: " + toolPath);
-  EXPECT_EQ(tail(run.log, 3), (std::vector<std::string>{"Command finished with error: exit status 1", "onDone",
-                                                        "Cleaned up Do3riz temporary files."}));
+  EXPECT_EQ(tail(run.log, 4),
+            (std::vector<std::string>{"Command finished with error: exit status 1", "上传失败: " + why, "onDone",
+                                      "Cleaned up Do3riz temporary files."}));
   EXPECT_EQ(run.doneCalls, 1);
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
@@ -136,12 +190,15 @@ TEST_F(UploadJob, AnEmptyJobFolderStillRunsTheClientButNeverShowsAResult) {
   ASSERT_GE(out.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(out.begin() + 3, out.begin() + 6),
             (std::vector<std::string>{"Total .ts files: 0", "Total .m3u8 files: 0", "Total files: 0"}));
-  EXPECT_NE(run.out.find("Uploaded: 0, Failed: 0, Total Size: , Speed: \n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Uploaded: 0, Failed: 0, Total Size: 0 B, Speed: 0 B/s\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Progress:"), std::string::npos);
   EXPECT_EQ(run.out.find("Upload completed!"), std::string::npos);
   EXPECT_EQ(run.progress, 0);
-  EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{});
-  EXPECT_EQ(tail(run.log, 2), (std::vector<std::string>{"onDone", "Cleaned up Do3riz temporary files."}));
+  // The client ended well and wrote no error: its summary says what happened.
+  std::string summary = "0 files are being uploaded, 0 Successed, 0 Failed,Size: 0 B";
+  EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + summary)});
+  EXPECT_EQ(tail(run.log, 3), (std::vector<std::string>{"上传失败: " + summary, "onDone",
+                                                        "Cleaned up Do3riz temporary files."}));
   EXPECT_EQ(run.doneCalls, 1);
 }
 
@@ -158,37 +215,121 @@ TEST_F(UploadJob, AJobFolderThatIsGoneShowsAnErrorAndStartsNoClient) {
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
 
-TEST(UploadControls, ATapGoesBusyWithTheJobOfThatMomentAndTheJobsEndFreesTheButton) {
-  JobWidgets widgets;
-  auto button = std::make_shared<std::shared_ptr<toolkit::Button>>();
-  UploadControls c{button, std::make_shared<std::string>(makeTestDir("controls") + "/" + keyPath),
-                   std::make_shared<std::string>(keyPath), widgets.progress, widgets.window};
-  *button = std::make_shared<toolkit::Button>("上传", [c] { onUploadTapped(c); });
-  std::string tappedDir = *c.sliceDir;
+TEST_F(UploadJob, MissingKeysAreNamedAndNoClientStarts) {
+  struct Case {
+    std::vector<const char*> unset;
+    std::vector<const char*> empty;
+    std::string missing;
+  };
+  const std::vector<Case> cases = {
+      {{"SLIVENTA_ACCESS_KEY"}, {}, "SLIVENTA_ACCESS_KEY"},
+      {{}, {"SLIVENTA_SECRET_KEY"}, "SLIVENTA_SECRET_KEY"},
+      {{"SLIVENTA_SECRET_KEY"}, {"SLIVENTA_ACCESS_KEY"}, "SLIVENTA_ACCESS_KEY, SLIVENTA_SECRET_KEY"},
+      {{"SLIVENTA_ACCESS_KEY", "SLIVENTA_SECRET_KEY"}, {}, "SLIVENTA_ACCESS_KEY, SLIVENTA_SECRET_KEY"},
+  };
+  std::string job = makeTestDir("no keys/" + keyPath);
+  writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    SetUp();
+    for (const char* name : c.unset) unsetenv(name);
+    for (const char* name : c.empty) setenv(name, "", 1);
+    JobRun run = runJob(job);
 
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  auto atTap = widgets.loop.call([&] {
-    (*button)->tap();
-    // A slicing job started now changes the cells, not the running upload.
-    *c.sliceDir = "/later/job";
-    *c.sliceID = "later";
-    return std::make_pair((*button)->text(), (*button)->disabled());
+    std::string why = "未设置 " + c.missing;
+    EXPECT_EQ(run.out, "上传到Ucloud\nlocalPath: " + job + "\nkeyPath: " + keyPath +
+                           "\nTotal .ts files: 0\nTotal .m3u8 files: 1\nTotal files: 1\n");
+    EXPECT_EQ(run.log, (std::vector<std::string>{"上传失败: " + why, "onDone"}));
+    EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + why)});
+    EXPECT_EQ(run.doneCalls, 1);
+    EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(UploadJob, TheKeysStandInTheClientsEnvironmentNotOnItsCommandLine) {
+  // A server that takes connections into its backlog and never answers holds
+  // the client at its requests until the socket closes.
+  platform::UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(server.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(server.get(), 64), 0);
+  getsockname(server.get(), reinterpret_cast<sockaddr*>(&a), &len);
+  std::string held = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  setenv("SLIVENTA_ENDPOINT", held.c_str(), 1);
+
+  std::string job = makeTestDir("held/" + keyPath);
+  writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
+  writeFile(job + "/00000000.ts", "segment");
+  JobRun run;
+  std::thread worker([&] { run = runJob(job); });
+
+  std::vector<ChildView> children;
+  bool clientRan = waitUntil([&] {
+    children = childProcesses();
+    return std::any_of(children.begin(), children.end(), [](const ChildView& c) {
+      return !c.args.empty() && c.args[0].ends_with("/do3riz-linux");
+    });
   });
-  EXPECT_EQ(atTap, std::make_pair(std::string("正在上传..."), true));
+  // Resets the held connections and closes: the requests fail, the job ends.
+  fcntl(server.get(), F_SETFL, O_NONBLOCK);
+  for (int held; (held = accept(server.get(), nullptr, nullptr)) >= 0;) {
+    linger reset{1, 0};
+    setsockopt(held, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(held);
+  }
+  server.reset();
+  worker.join();
+  // Checked once the job has ended: it captures the test's output.
+  ASSERT_TRUE(clientRan);
+  for (const ChildView& child : children) {
+    std::string cmdline;
+    for (const std::string& arg : child.args) cmdline += arg + " ";
+    EXPECT_EQ(cmdline.find(accessKey), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find(secretKey), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find("--accesskey"), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find("--secretkey"), std::string::npos) << cmdline;
+    if (!child.args.empty() && child.args[0].ends_with("/do3riz-linux")) {
+      EXPECT_NE(std::find(child.environment.begin(), child.environment.end(), "DO3RIZ_ACCESS_KEY=" + accessKey),
+                child.environment.end());
+      EXPECT_NE(std::find(child.environment.begin(), child.environment.end(), "DO3RIZ_SECRET_KEY=" + secretKey),
+                child.environment.end());
+    }
+  }
 
-  // The job folder does not exist, so the job ends at once.
-  EXPECT_TRUE(waitUntil([&] {
-    return widgets.loop.call([&] { return (*button)->text() == "上传" && !(*button)->disabled(); });
-  }));
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(lines(testing::internal::GetCapturedStdout()),
-            (std::vector<std::string>{"上传到Ucloud", "localPath: " + tappedDir, "keyPath: " + keyPath}));
+  EXPECT_EQ(run.doneCalls, 1);
+  EXPECT_EQ(run.out.find(accessKey), std::string::npos);
+  EXPECT_EQ(run.out.find(secretKey), std::string::npos);
+  EXPECT_EQ(run.dialogs.size(), 1u);
+}
 
-  // The end of an upload also frees a button that a slicing job enabled.
-  (*button)->setText("正在上传...");
-  (*button)->enable();
-  onUploadDone(*button);
-  EXPECT_EQ(widgets.loop.call([&] { return std::make_pair((*button)->text(), (*button)->disabled()); }),
-            std::make_pair(std::string("上传"), false));
+TEST(JudgeUpload, SuccessNeedsEveryFileArrivedNoneFailedAndAWellEndedClient) {
+  const upload::UploadStats arrived{4, 0, "1.72 MB", "74.05 MB/s", "0.85"};
+  const std::string error = "failed to upload /j/00000001.ts: HTTP 403 (AccessDenied)";
+  const std::string summary = "5 files are being uploaded, 4 Successed, 1 Failed,Size: 1.20 MB";
+  struct Case {
+    const char* name;
+    upload::UploadOutput output;
+    std::string waitError;
+    std::vector<upload::UploadStats> results;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"every file arrived", {{arrived}, "", summary}, "", {arrived}, ""},
+      {"a repeated summary", {{arrived, arrived}, "", summary}, "", {arrived, arrived}, ""},
+      {"a summary that passed, then the client failed", {{arrived}, error, summary}, "exit status 1", {}, error},
+      {"a client that failed without an error line", {{arrived}, "", summary}, "exit status 3", {}, "exit status 3"},
+      {"a killed client", {{}, "", ""}, "signal: killed", {}, "signal: killed"},
+      {"refused files", {{}, error, summary}, "exit status 1", {}, error},
+      {"more files than counted, all arrived", {{}, "", summary}, "", {}, summary},
+      {"a client that wrote nothing", {}, "", {}, "exit status 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    upload::UploadVerdict verdict = upload::judgeUpload(c.output, c.waitError);
+    EXPECT_EQ(verdict.results, c.results);
+    EXPECT_EQ(verdict.failure, c.failure);
+  }
 }

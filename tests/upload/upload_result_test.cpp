@@ -24,6 +24,9 @@ TEST(UploadResult, TheRowsShowTheRecordAndTheAddress) {
       {{21, 0, "12.34 MB", "2.05 MB/s", "6.0251234"},
        {"Upload Stats:", "用时:6.0251234秒", "成功:21", "失败:0", "平均速度:2.05 MB/s", "总大小:12.34 MB",
         "回看地址: " + address, "复制地址"}},
+      {{4, 0, "512.00 KB", "850.00 KB/s", "0.85"},
+       {"Upload Stats:", "用时:0.85秒", "成功:4", "失败:0", "平均速度:850.00 KB/s", "总大小:512.00 KB",
+        "回看地址: " + address, "复制地址"}},
       {{}, {"Upload Stats:", "用时:秒", "成功:0", "失败:0", "平均速度:", "总大小:", "回看地址: " + address, "复制地址"}},
   };
   EXPECT_EQ(upload::playbackAddress(keyPath), address);
