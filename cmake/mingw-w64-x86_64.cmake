@@ -32,10 +32,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_USER_MAKE_RULES_OVERRIDE "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-static-libs.cmake")
 
 # pkg-config sees only the sysroot's .pc files, and every library is static,
 # so the private dependencies (gdi32, ws2_32, ...) belong on the link line.
-set(ENV{PKG_CONFIG_LIBDIR} "${SLIVENTA_WINDOWS_SYSROOT}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${SLIVENTA_WINDOWS_SYSROOT}/lib/pkgconfig:/usr/${SLIVENTA_WINDOWS_TRIPLET}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")
 

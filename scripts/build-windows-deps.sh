@@ -53,7 +53,7 @@ recipeHash() {
   {
     echo "$lib ${debVersion[$lib]:-} ${dscSha256[$lib]:-}"
     declare -f "build_$lib" cmakeBuild
-    cat "$toolchainFile"
+    cat "$toolchainFile" "$repo/cmake/mingw-w64-static-libs.cmake"
     "$triplet-g++-posix" --version | head -n 1
     [[ "$lib" != googletest ]] || dpkg-query -W -f='${Version}' googletest
   } | sha256sum | cut -c1-16
@@ -123,10 +123,10 @@ build_glfw3() {
   cmakeBuild "$1" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 }
 
-# Only what rendering one TrueType font needs; no compressed or colour
-# bitmap fonts, no shaping.
+# What rendering TrueType fonts needs, no colour bitmaps or shaping. zlib is
+# Debian's: FreeType's own copy would clash with it in one static program.
 build_freetype() {
-  cmakeBuild "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  cmakeBuild "$1" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
@@ -214,8 +214,9 @@ includedir=\${prefix}/include
 Name: libcurl
 Description: Library to transfer files with ftp, http, etc.
 Version: ${debVersion[curl]%%-*}
+Requires.private: zlib
 Libs: -L\${libdir} -lcurl
-Libs.private: -lz -lws2_32 -lcrypt32 -lbcrypt -lsecur32
+Libs.private: -lws2_32 -lcrypt32 -lbcrypt -lsecur32
 Cflags: -I\${includedir} -DCURL_STATICLIB
 PC
 }
