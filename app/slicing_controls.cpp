@@ -1,27 +1,13 @@
 #include "app/slicing_controls.h"
 
-#include <uuid/uuid.h>
-
 #include <string>
 #include <thread>
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/uuid.h"
 #include "slicing/slice_video.h"
 #include "toolkit/dialogs.h"
-
-namespace {
-
-// A random (version 4) UUID in its 36-character lower-case form.
-std::string makeUuid() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_lower(id, text);
-  return text;
-}
-
-}  // namespace
 
 void onSliceTapped(const SliceControls& c) {
   platform::writeTrace(c.fileLabel->text());
@@ -42,7 +28,7 @@ void onSliceTapped(const SliceControls& c) {
   // completed slicing enables the button again.
   uploadButton->disable();
 
-  *c.sliceID = makeUuid();
+  *c.sliceID = platform::makeUuid();
   *c.sliceDir = c.dirLabel->text() + "/" + *c.sliceID;
 
   auto onDone = [pickFileButton = c.pickFileButton, pickDirButton = c.pickDirButton, sliceButton] {

@@ -1,7 +1,5 @@
 #include "platform/log.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,10 +13,10 @@ namespace {
 
 std::mutex outputMutex;
 
-void writeLine(int fd, const std::string& s) {
+void writeLine(StandardStream stream, const std::string& s) {
   std::lock_guard lock(outputMutex);
   // Nowhere left to report a broken log stream: the outcome is not looked at.
-  writeAll(fd, {reinterpret_cast<const unsigned char*>(s.data()), s.size()});
+  writeStandardStream(stream, {reinterpret_cast<const unsigned char*>(s.data()), s.size()});
 }
 
 std::string timestamp() {
@@ -37,7 +35,7 @@ void logLine(std::string_view text) {
   std::string line = timestamp();
   line.append(text);
   if (line.back() != '\n') line.push_back('\n');
-  writeLine(STDERR_FILENO, line);
+  writeLine(StandardStream::error, line);
 }
 
 void logFatal(std::string_view text) {
@@ -48,7 +46,7 @@ void logFatal(std::string_view text) {
 void writeTrace(std::string_view text) {
   std::string line(text);
   line.push_back('\n');
-  writeLine(STDOUT_FILENO, line);
+  writeLine(StandardStream::output, line);
 }
 
 }  // namespace platform

@@ -52,12 +52,12 @@ void examineChunk(std::string_view chunk, double fileCount,
 
 }  // namespace
 
-void readUploadOutput(platform::UniqueFd output, double fileCount,
+void readUploadOutput(platform::ReadStream output, double fileCount,
                       std::shared_ptr<toolkit::ProgressBar> uploadProgress, std::string keyPath,
                       std::shared_ptr<toolkit::Window> mainWindow, std::shared_ptr<double> progressValue) {
   char buffer[chunkSize];
   // Up to the end of the client's output, or a failed read.
-  for (ssize_t n; (n = platform::readSome(output.get(), buffer, sizeof buffer)) > 0;) {
+  for (std::ptrdiff_t n; (n = output.readSome(buffer, sizeof buffer)) > 0;) {
     examineChunk({buffer, static_cast<std::size_t>(n)}, fileCount, uploadProgress, keyPath, mainWindow,
                  *progressValue);
   }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/read_stream.h"
 #include "toolkit/widgets.h"
 #include "toolkit/window.h"
 
@@ -13,7 +13,7 @@ namespace upload {
 // Reads the stream in chunks of up to 4096 bytes until it ends (or a read
 // fails), examining each chunk by itself. fileCount is the job folder's
 // number of ".ts" and ".m3u8" files; progressValue is this reader's own.
-void readUploadOutput(platform::UniqueFd output, double fileCount,
+void readUploadOutput(platform::ReadStream output, double fileCount,
                       std::shared_ptr<toolkit::ProgressBar> uploadProgress, std::string keyPath,
                       std::shared_ptr<toolkit::Window> mainWindow, std::shared_ptr<double> progressValue);
 

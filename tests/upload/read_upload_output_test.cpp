@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fd_stream.h"
 #include "result_dialogs.h"
 #include "support.h"
 #include "upload/read_upload_output.h"
@@ -162,7 +163,7 @@ TEST(ReadUploadOutput, ChunkCases) {
 
     auto progressValue = std::make_shared<double>(0);
     testing::internal::CaptureStdout();
-    upload::readUploadOutput(std::move(readEnd), c.fileCount, widgets.progress, keyPath, widgets.window,
+    upload::readUploadOutput(platform::makeFdReadStream(std::move(readEnd)), c.fileCount, widgets.progress, keyPath, widgets.window,
                              progressValue);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.trace);
 
@@ -188,7 +189,7 @@ TEST(ReadUploadOutput, ReadsChunksOfAtMost4096Bytes) {
   writeEnd.reset();
 
   testing::internal::CaptureStdout();
-  upload::readUploadOutput(std::move(readEnd), 4, widgets.progress, keyPath, widgets.window,
+  upload::readUploadOutput(platform::makeFdReadStream(std::move(readEnd)), 4, widgets.progress, keyPath, widgets.window,
                            std::make_shared<double>(0));
   std::string trace = testing::internal::GetCapturedStdout();
   std::string chunkTraces;
