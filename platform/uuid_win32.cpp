@@ -1,9 +1,10 @@
+#include <windows.h>
+// After windows.h, whose types it uses.
 #include <bcrypt.h>
 
 #include <array>
 
 #include "platform/uuid.h"
-#include "platform/win32_support.h"
 
 namespace platform {
 

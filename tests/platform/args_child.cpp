@@ -5,6 +5,8 @@
 //   --env NAME       writes "env:" and the variable's value ("unset" when absent)
 //   --exit N         ends with exit status N
 //   --wait-for PATH  waits (at most ten minutes) until PATH exists
+//   --trace TEXT     writes TEXT as a trace line (standard output)
+//   --log TEXT       writes TEXT as a log line (standard error)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "args_child.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
     const char* value = std::getenv(args[1].c_str());
     writeLine(std::string("env:") + (value ? value : "unset"));
   }
+  if (args.size() >= 2 && args[0] == "--trace") platform::writeTrace(args[1]);
+  if (args.size() >= 2 && args[0] == "--log") platform::logLine(args[1]);
   if (args.size() >= 2 && args[0] == "--exit") return std::atoi(args[1].c_str());
   if (args.size() >= 2 && args[0] == "--wait-for") {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);

@@ -57,8 +57,23 @@ TEST_F(MakeDir, CreatesOneFolderAndFailsOnAnExistingOneOrAMissingParent) {
   }
 }
 
-TEST(WriteStandardStream, WritesLineEndsUnchanged) {
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::writeStandardStream(platform::StandardStream::output, bytesOf("a\nb\r\n")), "");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\r\n");
+TEST(WriteStandardStream, TraceAndLogLinesReachTheirPipeByteForByte) {
+  // A text-mode stream would turn each line feed into CR LF.
+  struct Case {
+    std::string mode;
+    bool pipeStdout;
+    std::string tail;
+  } cases[] = {
+      {"--trace", true, "a\nb\r\n\n"},
+      {"--log", false, " a\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    platform::ChildProcess child({argsChild(), c.mode, "a\nb\r\n"});
+    platform::PipeResult pipe = c.pipeStdout ? child.pipeStdout() : child.pipeStderr();
+    ASSERT_EQ(child.start(), "");
+    std::string bytes = readAll(pipe.readEnd);
+    EXPECT_EQ(child.wait(), "");
+    ASSERT_GE(bytes.size(), c.tail.size()) << c.mode;
+    EXPECT_EQ(bytes.substr(bytes.size() - c.tail.size()), c.tail) << c.mode;
+  }
 }

@@ -17,6 +17,13 @@ std::string readBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string readAll(platform::ReadStream& stream) {
+  std::string all;
+  char buffer[4096];
+  for (std::ptrdiff_t n; (n = stream.readSome(buffer, sizeof buffer)) > 0;) all.append(buffer, std::size_t(n));
+  return all;
+}
+
 std::string argsChild() { return toUtf8(std::filesystem::absolute(ARGS_CHILD_NAME)); }
 
 std::vector<std::string> ChildRun::args() const {

@@ -15,6 +15,9 @@ std::string toUtf8(const std::filesystem::path& path);
 // The whole file, byte for byte.
 std::string readBytes(const std::string& path);
 
+// Everything the stream carries up to its end.
+std::string readAll(platform::ReadStream& stream);
+
 // The absolute path of the test child (args_child), beside the tests.
 std::string argsChild();
 
