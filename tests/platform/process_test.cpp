@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "nasty_args.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "support.h"
@@ -76,4 +81,40 @@ TEST(ChildProcess, StartsInTheGivenFolderWithTheGivenVariables) {
     EXPECT_EQ(run.lines[2], c.expected);
   }
   EXPECT_EQ(std::getenv("SLIVENTA_PLATFORM_NEW"), nullptr);
+}
+
+TEST(ChildProcess, APipeReachesOnlyItsOwnChild) {
+  platform::TempDirResult signals = platform::makeTempDir("sliventa-signals");
+  ASSERT_EQ(signals.error, "");
+  std::string stop = platform::joinPath(signals.dir.path(), "stop");
+
+  // The long-running child starts while the quick one's pipe is open: if it
+  // kept a copy of that pipe's write end, the quick one's reader would not
+  // see the end until the long one ended.
+  platform::ChildProcess quick({argsChild(), "quick"});
+  platform::PipeResult quickPipe = quick.pipeStdout();
+  platform::ChildProcess slow({argsChild(), "--wait-for", stop});
+  platform::PipeResult slowPipe = slow.pipeStdout();
+  ASSERT_EQ(slow.start(), "");
+  ASSERT_EQ(quick.start(), "");
+
+  std::atomic<bool> quickEnded{false};
+  std::string quickOutput;
+  std::thread reader([&] {
+    quickOutput = readAll(quickPipe.readEnd);
+    quickEnded = true;
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!quickEnded && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(quickEnded);
+
+  const unsigned char none[] = {0};
+  ASSERT_EQ(platform::writeNewFile(stop, {none, 0}, 0644), "");
+  reader.join();
+  EXPECT_NE(quickOutput.find("arg:717569636b"), std::string::npos) << quickOutput;
+  readAll(slowPipe.readEnd);
+  EXPECT_EQ(quick.wait(), "");
+  EXPECT_EQ(slow.wait(), "");
 }
