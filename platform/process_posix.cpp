@@ -83,16 +83,6 @@ int spawnOnce(const std::vector<std::string>& args, const SpawnSettings& setting
   return err;
 }
 
-}  // namespace
-
-struct ChildProcess::Native {
-  UniqueFd pipeWriteEnd;
-  int pipedStream = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
-  pid_t pid = -1;
-};
-
-namespace {
-
 PipeResult makePipe(UniqueFd& writeEnd) {
   int fds[2];
   // Close-on-exec, so that no other child started meanwhile keeps an end open.
@@ -102,6 +92,12 @@ PipeResult makePipe(UniqueFd& writeEnd) {
 }
 
 }  // namespace
+
+struct ChildProcess::Native {
+  UniqueFd pipeWriteEnd;
+  int pipedStream = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
+  pid_t pid = -1;
+};
 
 ChildProcess::ChildProcess(std::vector<std::string> args)
     : args_(std::move(args)), native_(std::make_unique<Native>()) {}

@@ -25,13 +25,12 @@ UniqueHandle openNullDevice(DWORD access) {
 
 PipeResult makePipe(UniqueHandle& ownedWriteEnd) {
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  // Only the write end is inheritable, and only the child it is listed for
-  // gets it: see start().
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {ReadStream(), describeLastError("pipe")};
+  if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return {ReadStream(), describeLastError("pipe")};
   UniqueHandle ownedRead(readEnd);
   ownedWriteEnd.reset(writeEnd);
-  if (!::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) return {ReadStream(), describeLastError("pipe")};
+  // Inheritable, yet only the child it is listed for gets it: see start().
+  if (!::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+    return {ReadStream(), describeLastError("pipe")};
   return {makeHandleReadStream(std::move(ownedRead)), ""};
 }
 
