@@ -81,3 +81,21 @@ TEST(TempDir, RemovalWhileAChildRunsFromItLeavesTheFolder) {
   platform::TempDir(dir).remove();
   EXPECT_FALSE(fs::exists(fromUtf8(dir)));
 }
+
+TEST(ChildProcess, AGivenVariableReplacesAnInheritedOneWhateverTheCaseOfItsName) {
+  ::SetEnvironmentVariableW(L"SLIVENTA_PLATFORM_CASE", L"inherited");
+  struct Case {
+    std::string set, asked, expected;
+  } cases[] = {
+      {"sliventa_platform_case", "SLIVENTA_PLATFORM_CASE", "env:given"},
+      {"SLIVENTA_PLATFORM_CASE", "sliventa_platform_case", "env:given"},
+      {"SLIVENTA_PLATFORM_OTHER", "SLIVENTA_PLATFORM_CASE", "env:inherited"},
+  };
+  for (const Case& c : cases) {
+    ChildRun run = runChild({argsChild(), "--env", c.asked},
+                            [&](platform::ChildProcess& child) { child.setEnv(c.set, "given"); });
+    ASSERT_EQ(run.lines.size(), 3u) << c.set;
+    EXPECT_EQ(run.lines[2], c.expected) << c.set;
+  }
+  ::SetEnvironmentVariableW(L"SLIVENTA_PLATFORM_CASE", nullptr);
+}
