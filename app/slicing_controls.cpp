@@ -1,28 +1,14 @@
 #include "app/slicing_controls.h"
 
-#include <uuid/uuid.h>
-
 #include <string>
 #include <thread>
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/uuid.h"
 #include "slicing/slice_video.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/event_loop.h"
-
-namespace {
-
-// A random (version 4) UUID in its 36-character lower-case form.
-std::string makeUuid() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_lower(id, text);
-  return text;
-}
-
-}  // namespace
 
 void onSliceTapped(const SliceControls& c) {
   platform::writeTrace(c.fileLabel->text());
@@ -41,7 +27,7 @@ void onSliceTapped(const SliceControls& c) {
   sliceButton->refresh();
   noteSliceStarted(*c.uploadGate, *uploadButton);
 
-  *c.sliceID = makeUuid();
+  *c.sliceID = platform::makeUuid();
   *c.sliceDir = c.dirLabel->text() + "/" + *c.sliceID;
 
   auto onDone = [c] { onSliceDone(c); };

@@ -4,18 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
-#include "platform/unique_fd.h"
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
-
-ssize_t readSome(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
+namespace {
 
 std::string writeAll(int fd, std::span<const unsigned char> bytes) {
   const unsigned char* p = bytes.data();
@@ -32,6 +27,12 @@ std::string writeAll(int fd, std::span<const unsigned char> bytes) {
   return "";
 }
 
+}  // namespace
+
+std::string writeStandardStream(StandardStream stream, std::span<const unsigned char> bytes) {
+  return writeAll(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+}
+
 std::string writeNewFile(const std::string& path, std::span<const unsigned char> bytes,
                          unsigned mode) {
   auto fail = [&](const char* op) { return std::string(op) + " " + path + ": " + std::strerror(errno); };
@@ -46,6 +47,10 @@ std::string writeNewFile(const std::string& path, std::span<const unsigned char>
 std::string makeDir(const std::string& path, unsigned mode) {
   if (::mkdir(path.c_str(), mode) != 0) return "mkdir " + path + ": " + std::strerror(errno);
   return "";
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  return (std::filesystem::path(dir) / name).lexically_normal().string();
 }
 
 }  // namespace platform

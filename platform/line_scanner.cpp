@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -15,7 +14,7 @@ std::string_view dropCR(std::string_view s) {
 
 }  // namespace
 
-LineScanner::LineScanner(UniqueFd fd) : fd_(std::move(fd)), buf_(bufferSize) {}
+LineScanner::LineScanner(ReadStream stream) : stream_(std::move(stream)), buf_(bufferSize) {}
 
 bool LineScanner::fill() {
   if (eof_) return false;
@@ -24,7 +23,7 @@ bool LineScanner::fill() {
     end_ -= start_;
     start_ = 0;
   }
-  ssize_t n = readSome(fd_.get(), buf_.data() + end_, buf_.size() - end_);
+  std::ptrdiff_t n = stream_.readSome(buf_.data() + end_, buf_.size() - end_);
   if (n > 0) {
     end_ += static_cast<std::size_t>(n);
     return true;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/read_stream.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ class LineScanner {
  public:
   static constexpr std::size_t bufferSize = 65536;
 
-  explicit LineScanner(UniqueFd fd);
+  explicit LineScanner(ReadStream stream);
 
   // Moves to the next line; false at the end of the stream or at a line too
   // long for the buffer. The line is text() until the next call.
@@ -37,7 +37,7 @@ class LineScanner {
   bool fill();
   void noteDrained(std::string_view bytes);
 
-  UniqueFd fd_;
+  ReadStream stream_;
   std::vector<char> buf_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;

@@ -1,7 +1,5 @@
 #include "platform/log.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,22 +7,21 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/local_time.h"
 
 namespace platform {
 namespace {
 
 std::mutex outputMutex;
 
-void writeLine(int fd, const std::string& s) {
+void writeLine(StandardStream stream, const std::string& s) {
   std::lock_guard lock(outputMutex);
   // Nowhere left to report a broken log stream: the outcome is not looked at.
-  writeAll(fd, {reinterpret_cast<const unsigned char*>(s.data()), s.size()});
+  writeStandardStream(stream, {reinterpret_cast<const unsigned char*>(s.data()), s.size()});
 }
 
 std::string timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  std::tm local = toLocalTime(std::time(nullptr));
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -37,7 +34,7 @@ void logLine(std::string_view text) {
   std::string line = timestamp();
   line.append(text);
   if (line.back() != '\n') line.push_back('\n');
-  writeLine(STDERR_FILENO, line);
+  writeLine(StandardStream::error, line);
 }
 
 void logFatal(std::string_view text) {
@@ -48,7 +45,7 @@ void logFatal(std::string_view text) {
 void writeTrace(std::string_view text) {
   std::string line(text);
   line.push_back('\n');
-  writeLine(STDOUT_FILENO, line);
+  writeLine(StandardStream::output, line);
 }
 
 }  // namespace platform

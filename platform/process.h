@@ -2,19 +2,19 @@
 // A child process started from an argument list, without a shell. Its
 // standard input is the null device; one of its output streams goes to a pipe
 // when asked for, every other to the null device. It inherits the current
-// folder and the environment unless told otherwise before start().
-#include <sys/types.h>
-
+// folder and the environment unless told otherwise before start(). On
+// Windows it gets no console window of its own.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/read_stream.h"
 
 namespace platform {
 
 struct PipeResult {
-  UniqueFd readEnd;
+  ReadStream readEnd;
   std::string error;  // empty on success
 };
 
@@ -50,14 +50,12 @@ class ChildProcess {
   std::string wait();
 
  private:
-  PipeResult makePipe(int stream);
+  struct Native;  // the pipe's write end and the started child
 
   std::vector<std::string> args_;
   std::string workingDir_;
   std::vector<std::pair<std::string, std::string>> env_;
-  UniqueFd pipeWriteEnd_;
-  int pipedStream_ = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
-  pid_t pid_ = -1;
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace platform

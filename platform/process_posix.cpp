@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/fd_stream.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -82,66 +83,58 @@ int spawnOnce(const std::vector<std::string>& args, const SpawnSettings& setting
   return err;
 }
 
+PipeResult makePipe(UniqueFd& writeEnd) {
+  int fds[2];
+  // Close-on-exec, so that no other child started meanwhile keeps an end open.
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {ReadStream(), describe("pipe", errno)};
+  writeEnd.reset(fds[1]);
+  return {makeFdReadStream(UniqueFd(fds[0])), ""};
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> args) : args_(std::move(args)) {}
+struct ChildProcess::Native {
+  UniqueFd pipeWriteEnd;
+  int pipedStream = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
+  pid_t pid = -1;
+};
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : args_(std::move(other.args_)),
-      pipeWriteEnd_(std::move(other.pipeWriteEnd_)),
-      pipedStream_(other.pipedStream_),
-      workingDir_(std::move(other.workingDir_)),
-      env_(std::move(other.env_)),
-      pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(std::vector<std::string> args)
+    : args_(std::move(args)), native_(std::make_unique<Native>()) {}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
-    if (pid_ > 0) wait();
+    if (native_ && native_->pid > 0) wait();
     args_ = std::move(other.args_);
-    pipeWriteEnd_ = std::move(other.pipeWriteEnd_);
-    pipedStream_ = other.pipedStream_;
     workingDir_ = std::move(other.workingDir_);
     env_ = std::move(other.env_);
-    pid_ = std::exchange(other.pid_, -1);
+    native_ = std::move(other.native_);
   }
   return *this;
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0) wait();
+  if (native_ && native_->pid > 0) wait();
 }
 
-PipeResult ChildProcess::pipeStderr() { return makePipe(STDERR_FILENO); }
-
-PipeResult ChildProcess::pipeStdout() { return makePipe(STDOUT_FILENO); }
-
-PipeResult ChildProcess::makePipe(int stream) {
-  int fds[2];
-  // Close-on-exec, so that no other child started meanwhile keeps an end open.
-  if (::pipe2(fds, O_CLOEXEC) != 0) return {UniqueFd(), describe("pipe", errno)};
-  pipeWriteEnd_.reset(fds[1]);
-  pipedStream_ = stream;
-  return {UniqueFd(fds[0]), ""};
+PipeResult ChildProcess::pipeStderr() {
+  native_->pipedStream = STDERR_FILENO;
+  return makePipe(native_->pipeWriteEnd);
 }
 
-void ChildProcess::setWorkingDir(std::string dir) { workingDir_ = std::move(dir); }
-
-void ChildProcess::setEnv(std::string name, std::string value) {
-  for (auto& [n, v] : env_) {
-    if (n == name) {
-      v = std::move(value);
-      return;
-    }
-  }
-  env_.emplace_back(std::move(name), std::move(value));
+PipeResult ChildProcess::pipeStdout() {
+  native_->pipedStream = STDOUT_FILENO;
+  return makePipe(native_->pipeWriteEnd);
 }
 
 std::string ChildProcess::start() {
   if (args_.empty()) return "exec: no command";
-  if (pid_ > 0) return "exec: already started";
+  if (native_->pid > 0) return "exec: already started";
   std::vector<std::string> envTexts;
   std::vector<char*> envp;
-  SpawnSettings settings{pipedStream_, pipeWriteEnd_.get(), &workingDir_, nullptr};
+  SpawnSettings settings{native_->pipedStream, native_->pipeWriteEnd.get(), &workingDir_, nullptr};
   if (!env_.empty()) {
     envTexts = childEnvironment(env_);
     for (auto& e : envTexts) envp.push_back(e.data());
@@ -159,20 +152,20 @@ std::string ChildProcess::start() {
   }
   // The child holds its own copy of the write end; ours must go so that the
   // reader sees the end of the stream when the child ends.
-  pipeWriteEnd_.reset();
+  native_->pipeWriteEnd.reset();
   if (err != 0) return describe("fork/exec " + args_[0], err);
-  pid_ = pid;
+  native_->pid = pid;
   return "";
 }
 
 std::string ChildProcess::wait() {
-  if (pid_ <= 0) return "exec: not started";
+  if (!native_ || native_->pid <= 0) return "exec: not started";
   int status = 0;
   pid_t r;
   do {
-    r = ::waitpid(pid_, &status, 0);
+    r = ::waitpid(native_->pid, &status, 0);
   } while (r < 0 && errno == EINTR);
-  pid_ = -1;
+  native_->pid = -1;
   if (r < 0) return describe("wait", errno);
   if (WIFEXITED(status)) {
     int code = WEXITSTATUS(status);

@@ -2,10 +2,12 @@
 // Private temporary folders inside the system's temporary folder.
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
-// The system's temporary folder: TMPDIR when set, else /tmp.
+// The system's temporary folder: TMPDIR when set, else /tmp; on Windows the
+// one GetTempPathW reports for the current user.
 std::string tempRoot();
 
 // Owns a folder and removes it, with everything in it, when destroyed.
@@ -34,9 +36,9 @@ struct TempDirResult {
   std::string error;  // empty on success
 };
 
-// Creates a new folder, mode 0700, in tempRoot(): prefix followed by a random
-// 32-bit number in decimal. A name that exists already is drawn again, up to
-// 10,000 times.
+// Creates a new folder, mode 0700 (on Windows the default access), in
+// tempRoot(): prefix followed by a random 32-bit number in decimal. A name
+// that exists already is drawn again, up to 10,000 times.
 TempDirResult makeTempDir(std::string_view prefix);
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the static `ffmpeg` that the tool holds inside its executable and
 # prints the binary's path as the last (and only) line on stdout; progress
-# goes to stderr. The binary is cached outside the clone, keyed by version and
+# goes to stderr. `build-ffmpeg.sh windows` cross-builds `ffmpeg.exe` for the
+# Windows build from the same source with the same features. The binary is cached outside the clone, keyed by version and
 # by a hash of the build recipe, so a second run only checks and prints.
 #
 # Debian 12 packages ffmpeg 5.1, which never labels its finished output
@@ -16,6 +17,11 @@ exec 3>&1 1>&2
 
 say() { echo "build-ffmpeg: $*" >&2; }
 die() { say "$*"; exit 1; }
+# shellcheck source=debian-source.sh
+. "$(dirname "${BASH_SOURCE[0]}")/debian-source.sh"
+
+target="${1:-linux}"
+[[ "$target" == linux || "$target" == windows ]] || die "usage: build-ffmpeg.sh [linux|windows]"
 
 suite=trixie
 debVersion="7:7.1.5-0+deb13u1"
@@ -49,49 +55,19 @@ configureFlags=(
   --enable-decoder=h264,hevc,aac
   --enable-bsf=h264_mp4toannexb,hevc_mp4toannexb,aac_adtstoasc
 )
+if [[ "$target" == windows ]]; then
+  # mingw-w64 with the -posix compilers; pkg-config would find the build
+  # machine's libraries.
+  configureFlags+=(
+    --enable-cross-compile --target-os=mingw32 --arch=x86_64
+    --cross-prefix=x86_64-w64-mingw32- --cc=x86_64-w64-mingw32-gcc-posix
+    --pkg-config=/bin/false
+  )
+fi
 if ! command -v nasm >/dev/null; then
   say "nasm not found (scripts/setup.sh installs it); building without x86 assembly"
   configureFlags+=(--disable-x86asm)
 fi
-
-# Prints the URI of the machine's main Debian archive: the first deb or
-# deb-src entry for this release's own suite, in either sources format.
-findArchiveUri() {
-  local codename
-  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-  [[ -n "$codename" ]] || return 1
-  local files=()
-  [[ -f /etc/apt/sources.list ]] && files+=(/etc/apt/sources.list)
-  local f
-  for f in /etc/apt/sources.list.d/*; do
-    [[ -f "$f" && ( "$f" == *.list || "$f" == *.sources ) ]] && files+=("$f")
-  done
-  ((${#files[@]})) || return 1
-  awk -v codename="$codename" '
-    function flush() {
-      if (types ~ /(^| )deb(-src)?( |$)/ && (" " suites " ") ~ (" " codename " ") && tolower(enabled) != "no" && uris != "") {
-        split(uris, u, " "); print u[1]; found = 1; exit
-      }
-      types = uris = suites = enabled = ""; key = ""; split("", val)
-    }
-    FNR == 1 { flush() }
-    FILENAME ~ /\.list$/ || FILENAME == "/etc/apt/sources.list" {
-      line = $0; sub(/#.*/, "", line); gsub(/\[[^]]*\]/, " ", line)
-      n = split(line, w, /[ \t]+/); i = 1; if (w[1] == "") i = 2
-      if ((w[i] == "deb" || w[i] == "deb-src") && w[i + 2] == codename) { print w[i + 1]; found = 1; exit }
-      next
-    }
-    /^[ \t]*$/ { flush(); next }
-    /^#/ { next }
-    /^[ \t]/ { if (key != "") { v = $0; gsub(/^[ \t]+|[ \t]+$/, "", v); val[key] = val[key] " " v; assign() } next }
-    {
-      key = tolower(substr($0, 1, index($0, ":") - 1)); v = substr($0, index($0, ":") + 1)
-      gsub(/^[ \t]+|[ \t]+$/, "", v); val[key] = v; assign()
-    }
-    function assign() { types = val["types"]; uris = val["uris"]; suites = val["suites"]; enabled = val["enabled"] }
-    END { if (!found) flush() }
-  ' "${files[@]}"
-}
 
 checkSource() {
   local dir="$1" name
@@ -109,18 +85,9 @@ fetchSource() {
   [[ -f "$keyring" && -f /usr/share/keyrings/debian-archive-$suite-automatic.gpg ]] ||
     die "this machine's debian-archive-keyring lacks the $suite keys; upgrade it (apt-get install debian-archive-keyring)"
   local state="$work/apt"
-  # apt downloads as its unprivileged user where it can reach the folders.
-  chmod 755 "$work"
-  mkdir -p "$state/lists/partial" "$state/download"
-  if id _apt >/dev/null 2>&1; then chown _apt "$state/download"; fi
-  echo "deb-src [signed-by=$keyring] $uri $suite main" >"$state/sources.list"
-  local opts=(-q
-    -o "Dir::Etc::sourcelist=$state/sources.list"
-    -o Dir::Etc::sourceparts=/dev/null
-    -o "Dir::State::lists=$state/lists"
-    -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)
   say "fetching ffmpeg $debVersion source from $suite"
-  apt-get "${opts[@]}" --error-on=any update >&2 || die "apt-get update for $suite failed"
+  aptSourceState "$state" "$uri $suite" || die "apt-get update for $suite failed"
+  local opts=("${aptOpts[@]}")
   if ! (cd "$state/download" && apt-get "${opts[@]}" -qq source --download-only "ffmpeg=$debVersion" >&2); then
     # A point release replaced the pinned version. Another 7.1 release still
     # builds the same program, and apt has checked it against the signed
@@ -154,11 +121,35 @@ buildFfmpeg() {
   make -C "$work/build" -j"$(nproc)" ffmpeg >>"$work/build.log" 2>&1
 }
 
-# A static binary has no program interpreter.
-checkStatic() { ! readelf -lW "$1" | grep -q 'INTERP'; }
+# The same build for Windows, whose program target is named ffmpeg.exe. Kept
+# apart from buildFfmpeg because that function's text keys the Linux cache.
+buildFfmpegExe() {
+  local srcCache="$1" work="$2"
+  dpkg-source --no-check -x "$srcCache/$dscFile" "$work/src" >"$work/build.log" 2>&1 || return
+  mkdir -p "$work/build" || return
+  (cd "$work/build" && "$work/src/configure" "${configureFlags[@]}") >>"$work/build.log" 2>&1 || return
+  make -C "$work/build" -j"$(nproc)" ffmpeg.exe >>"$work/build.log" 2>&1
+}
+
+# A static binary has no program interpreter; a Windows one imports only
+# the system's own DLLs.
+checkStatic() {
+  if [[ "$target" == windows ]]; then
+    ! x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print tolower($3) }' |
+      grep -qvxE 'kernel32\.dll|msvcrt\.dll|advapi32\.dll|bcrypt\.dll|user32\.dll|shell32\.dll|ws2_32\.dll|ole32\.dll|api-ms-win-.*\.dll'
+  else
+    ! readelf -lW "$1" | grep -q 'INTERP'
+  fi
+}
 
 checkBinary() {
   [[ -x "$1" ]] || return 1
+  if [[ "$target" == windows ]]; then
+    # Runs only under Wine; check the format and the version it carries.
+    x86_64-w64-mingw32-objdump -f "$1" 2>/dev/null | grep -q 'file format pei-x86-64' &&
+      grep -qaF " version ${upstreamVersion%.*}." "$1"
+    return
+  fi
   local first
   first="$("$1" -hide_banner -version 2>/dev/null | head -n 1)" || true
   [[ "$first" == "ffmpeg version ${upstreamVersion%.*}."* ]]
@@ -168,14 +159,21 @@ recipeHash() {
   {
     printf '%s\n' "$debVersion" "${configureFlags[@]}"
     declare -p sourceSha256
-    declare -f buildFfmpeg
-    gcc --version 2>/dev/null | head -n 1 || true
+    declare -f "$buildFunction"
+    "$cc" --version 2>/dev/null | head -n 1 || true
   } | sha256sum | cut -c1-16
 }
 
-cache="${SLIVENTA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sliventa}"
-outDir="$cache/ffmpeg-$upstreamVersion-$(recipeHash)"
-bin="$outDir/ffmpeg"
+if [[ "$target" == windows ]]; then
+  buildFunction=buildFfmpegExe cc=x86_64-w64-mingw32-gcc-posix program=ffmpeg.exe
+  outName="ffmpeg-windows-$upstreamVersion"
+else
+  buildFunction=buildFfmpeg cc=gcc program=ffmpeg
+  outName="ffmpeg-$upstreamVersion"
+fi
+cache="$(sliventaCache)"
+outDir="$cache/$outName-$(recipeHash)"
+bin="$outDir/$program"
 
 if checkBinary "$bin"; then
   echo "$bin" >&3
@@ -200,14 +198,14 @@ if ! checkSource "$cache/src"; then
   fetchSource "$cache/src"
 fi
 
-say "building ffmpeg $upstreamVersion with $(nproc) jobs"
+say "building $program $upstreamVersion with $(nproc) jobs"
 start=$SECONDS
-if ! buildFfmpeg "$cache/src" "$work"; then
+if ! "$buildFunction" "$cache/src" "$work"; then
   tail -n 40 "$work/build.log" >&2
   cp "$work/build.log" "$cache/ffmpeg-build-failed.log"
   die "build failed; whole log in $cache/ffmpeg-build-failed.log"
 fi
-built="$work/build/ffmpeg"
+built="$work/build/$program"
 checkStatic "$built" || die "the built ffmpeg is not statically linked"
 checkBinary "$built" || die "the built ffmpeg does not run"
 say "built in $((SECONDS - start)) s, $(stat -c %s "$built") bytes"
@@ -215,7 +213,7 @@ rm -f "$cache/ffmpeg-build-failed.log"
 
 # The finished folder appears in one rename, so a reader never sees half a binary.
 stage="$(mktemp -d "$cache/.ffmpeg-stage.XXXXXX")"
-cp "$built" "$stage/ffmpeg"
+cp "$built" "$stage/$program"
 chmod 755 "$stage"
 rm -rf "$outDir"
 mv -T "$stage" "$outDir"

@@ -1,11 +1,11 @@
 #include "slicing/tool_copy.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/temp_dir.h"
+#include "slicing/tool_names.h"
 #include "slicing/tool_resources.h"
 
 namespace slicing {
@@ -18,17 +18,10 @@ struct ToolConstants {
   const char* cleanedLog;
 };
 
-#if defined(_WIN32)
-constexpr ToolConstants ffmpegTool{"ffmpeg_windows.exe", "ffmpeg", "FFmpeg path: ",
+constexpr ToolConstants ffmpegTool{ffmpegFileName, "ffmpeg", "FFmpeg path: ",
                                    "Cleaned up FFmpeg temporary files."};
-constexpr ToolConstants do3rizTool{"do3riz-windows.exe", "do3riz", "do3riz path: ",
+constexpr ToolConstants do3rizTool{do3rizFileName, "do3riz", "do3riz path: ",
                                    "Cleaned up Do3riz temporary files."};
-#else
-constexpr ToolConstants ffmpegTool{"ffmpeg_linux", "ffmpeg", "FFmpeg path: ",
-                                   "Cleaned up FFmpeg temporary files."};
-constexpr ToolConstants do3rizTool{"do3riz-linux", "do3riz", "do3riz path: ",
-                                   "Cleaned up Do3riz temporary files."};
-#endif
 
 ToolCopy writeToolCopy(const ToolConstants& tool) {
   std::string entry = std::string("bin/") + tool.fileName;
@@ -40,8 +33,7 @@ ToolCopy writeToolCopy(const ToolConstants& tool) {
   platform::TempDirResult made = platform::makeTempDir(tool.dirPrefix);
   if (!made.error.empty()) platform::logFatal(made.error);
 
-  std::string toolPath =
-      (std::filesystem::path(made.dir.path()) / tool.fileName).lexically_normal().string();
+  std::string toolPath = platform::joinPath(made.dir.path(), tool.fileName);
   std::string written = platform::writeNewFile(toolPath, held.bytes, 0755);
   if (!written.empty()) platform::logFatal(written);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "slicing/tool_names.h"
+
 extern "C" {
 extern const unsigned char sliventa_ffmpeg_start[];
 extern const unsigned char sliventa_ffmpeg_end[];
@@ -13,22 +15,22 @@ namespace slicing {
 namespace {
 
 struct HeldFile {
-  std::string_view name;
+  std::string_view fileName;
   const unsigned char* start;
   const unsigned char* end;
 };
 
-// This build holds the Linux programs only.
+// This build holds the programs of its own platform only.
 const std::array<HeldFile, 2> heldFiles{{
-    {"bin/ffmpeg_linux", sliventa_ffmpeg_start, sliventa_ffmpeg_end},
-    {"bin/do3riz-linux", sliventa_do3riz_start, sliventa_do3riz_end},
+    {ffmpegFileName, sliventa_ffmpeg_start, sliventa_ffmpeg_end},
+    {do3rizFileName, sliventa_do3riz_start, sliventa_do3riz_end},
 }};
 
 }  // namespace
 
 ResourceRead ToolResources::readFile(std::string_view name) const {
   for (const HeldFile& f : heldFiles) {
-    if (f.name == name) return {{f.start, f.end}, ""};
+    if (name.starts_with("bin/") && name.substr(4) == f.fileName) return {{f.start, f.end}, ""};
   }
   return {{}, "open " + std::string(name) + ": file does not exist"};
 }

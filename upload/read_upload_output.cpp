@@ -77,14 +77,14 @@ void noteLines(std::string_view chunk, std::string& partial, UploadOutput& outpu
 
 }  // namespace
 
-UploadOutput readUploadOutput(platform::UniqueFd output, double fileCount,
+UploadOutput readUploadOutput(platform::ReadStream output, double fileCount,
                               std::shared_ptr<toolkit::ProgressBar> uploadProgress,
                               std::shared_ptr<double> progressValue) {
   UploadOutput seen;
   std::string partial;
   char buffer[chunkSize];
   // Up to the end of the client's output, or a failed read.
-  for (ssize_t n; (n = platform::readSome(output.get(), buffer, sizeof buffer)) > 0;) {
+  for (std::ptrdiff_t n; (n = output.readSome(buffer, sizeof buffer)) > 0;) {
     std::string_view chunk(buffer, static_cast<std::size_t>(n));
     examineChunk(chunk, fileCount, uploadProgress, *progressValue, seen);
     noteLines(chunk, partial, seen);

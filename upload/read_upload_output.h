@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/read_stream.h"
 #include "toolkit/widgets.h"
 #include "upload/upload_stats.h"
 
@@ -27,7 +27,7 @@ struct UploadOutput {
 // lines, also those a read split, for the error and summary lines.
 // fileCount is the job folder's number of ".ts" and ".m3u8" files;
 // progressValue is this reader's own.
-UploadOutput readUploadOutput(platform::UniqueFd output, double fileCount,
+UploadOutput readUploadOutput(platform::ReadStream output, double fileCount,
                               std::shared_ptr<toolkit::ProgressBar> uploadProgress,
                               std::shared_ptr<double> progressValue);
 

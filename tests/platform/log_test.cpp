@@ -15,9 +15,28 @@ TEST(Log, PrefixesLocalDateAndTimeAndEndsEachLineOnce) {
   EXPECT_TRUE(std::regex_match(out, form)) << out;
 }
 
+namespace {
+
+// Death-test output matched with std::regex: googletest's own regular
+// expressions on Windows know no bracket expressions.
+class SearchesRegex : public testing::MatcherInterface<const std::string&> {
+ public:
+  explicit SearchesRegex(std::string pattern) : pattern_(std::move(pattern)), regex_(pattern_) {}
+  bool MatchAndExplain(const std::string& text, testing::MatchResultListener*) const override {
+    return std::regex_search(text, regex_);
+  }
+  void DescribeTo(std::ostream* os) const override { *os << "contains regular expression " << pattern_; }
+
+ private:
+  std::string pattern_;
+  std::regex regex_;
+};
+
+}  // namespace
+
 TEST(Log, FatalWritesItsLineAndExitsWithStatus1) {
   EXPECT_EXIT(platform::logFatal("Error parsing URL: x"), testing::ExitedWithCode(1),
-              "[0-9][0-9]:[0-9][0-9]:[0-9][0-9] Error parsing URL: x");
+              testing::MakeMatcher(new SearchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] Error parsing URL: x")));
 }
 
 TEST(Url, ParsesWebAddressesAndRejectsBrokenOnes) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fd_stream.h"
 #include "platform/line_scanner.h"
 #include "support.h"
 
@@ -16,12 +17,12 @@ namespace {
 
 // A scanner over a pipe that a thread fills with bytes and then closes.
 struct PipeFeed {
-  LineScanner scanner{platform::UniqueFd()};
+  LineScanner scanner{platform::ReadStream()};
   std::thread writer;
   explicit PipeFeed(std::string bytes) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    scanner = LineScanner(platform::UniqueFd(fds[0]));
+    scanner = LineScanner(platform::makeFdReadStream(platform::UniqueFd(fds[0])));
     writer = std::thread([fd = fds[1], bytes = std::move(bytes)] {
       std::size_t off = 0;
       while (off < bytes.size()) {

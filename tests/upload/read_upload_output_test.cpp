@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fd_stream.h"
 #include "result_dialogs.h"
 #include "support.h"
 #include "upload/read_upload_output.h"
@@ -194,7 +195,7 @@ TEST(ReadUploadOutput, ChunkCases) {
     auto progressValue = std::make_shared<double>(0);
     testing::internal::CaptureStdout();
     upload::UploadOutput output =
-        upload::readUploadOutput(std::move(readEnd), c.fileCount, widgets.progress, progressValue);
+        upload::readUploadOutput(platform::makeFdReadStream(std::move(readEnd)), c.fileCount, widgets.progress, progressValue);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.trace);
     EXPECT_EQ(output.arrived, c.output.arrived);
     EXPECT_EQ(output.lastError, c.output.lastError);
@@ -219,7 +220,7 @@ TEST(ReadUploadOutput, ReadsChunksOfAtMost4096Bytes) {
   writeEnd.reset();
 
   testing::internal::CaptureStdout();
-  upload::readUploadOutput(std::move(readEnd), 4, widgets.progress, std::make_shared<double>(0));
+  upload::readUploadOutput(platform::makeFdReadStream(std::move(readEnd)), 4, widgets.progress, std::make_shared<double>(0));
   std::string trace = testing::internal::GetCapturedStdout();
   std::string chunkTraces;
   for (std::size_t size : {4096, 4096, 1808}) {

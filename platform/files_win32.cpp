@@ -1,0 +1,57 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/win32_support.h"
+
+namespace platform {
+
+std::string writeStandardStream(StandardStream stream, std::span<const unsigned char> bytes) {
+  int fd = stream == StandardStream::output ? 1 : 2;
+  // Binary, so that a line end stays one line feed.
+  ::_setmode(fd, _O_BINARY);
+  const unsigned char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    int n = ::_write(fd, p, static_cast<unsigned>(left > INT_MAX ? INT_MAX : left));
+    if (n < 0) return std::strerror(errno);
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return "";
+}
+
+std::string writeNewFile(const std::string& path, std::span<const unsigned char> bytes,
+                         unsigned mode) {
+  DWORD attributes = (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  UniqueHandle file(::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
+                                  nullptr));
+  if (!file) return describeLastError("open " + path);
+  const unsigned char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD wrote = 0;
+    DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    if (!::WriteFile(file.get(), p, chunk, &wrote, nullptr)) return describeLastError("write " + path);
+    p += wrote;
+    left -= wrote;
+  }
+  if (!::CloseHandle(file.release())) return describeLastError("close " + path);
+  return "";
+}
+
+std::string makeDir(const std::string& path, unsigned) {
+  if (!::CreateDirectoryW(toWide(path).c_str(), nullptr)) return describeLastError("mkdir " + path);
+  return "";
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) return dir + name;
+  return dir + "\\" + name;
+}
+
+}  // namespace platform

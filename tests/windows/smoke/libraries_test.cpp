@@ -1,0 +1,111 @@
+// The cross-built third-party libraries, as the Windows build uses them, run
+// under Wine.
+#include <GLFW/glfw3.h>
+#include <curl/curl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_freetype.h>
+#include <re2/re2.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Debian's RE2 source lacks the generated Perl-class, case-folding and
+// Unicode-group tables; each case needs one of the regenerated tables.
+TEST(Libraries, Re2MatchesWithTheRegeneratedTables) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {R"(segment_(\d+)\.ts)", "segment_007.ts", true},   // \d: Perl groups
+      {R"(segment_(\d+)\.ts)", "segment_x.ts", false},
+      {R"(\p{Han}+\.mp4)", "视频.mp4", true},               // Unicode groups
+      {R"(\p{Han}+\.mp4)", "video.mp4", false},
+      {R"((?i)ÄÖ\.MP4)", "äö.mp4", true},                  // case folding
+      {R"((?i)ÄÖ\.MP4)", "ao.mp4", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RE2::FullMatch(c.text, c.pattern), c.matches) << c.pattern << " on " << c.text;
+  }
+  int number = 0;
+  ASSERT_TRUE(RE2::FullMatch("segment_007.ts", R"(segment_(\d+)\.ts)", &number));
+  EXPECT_EQ(number, 7);
+}
+
+TEST(Libraries, CurlUsesSchannelAndSspi) {
+  ASSERT_EQ(curl_global_init(CURL_GLOBAL_ALL), CURLE_OK);
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->version, "7.88.1");
+  ASSERT_NE(info->ssl_version, nullptr);
+  EXPECT_NE(std::strstr(info->ssl_version, "Schannel"), nullptr) << info->ssl_version;
+  EXPECT_TRUE(info->features & CURL_VERSION_SSL);
+  EXPECT_TRUE(info->features & CURL_VERSION_SSPI);
+  EXPECT_TRUE(info->features & CURL_VERSION_LIBZ);
+  EXPECT_TRUE(info->features & CURL_VERSION_IPV6);
+  // Signing S3 requests needs AWS SigV4, and no LDAP is built in.
+  CURL* curl = curl_easy_init();
+  ASSERT_NE(curl, nullptr);
+  EXPECT_EQ(curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, "aws:amz:us-east-1:s3"), CURLE_OK);
+  curl_easy_cleanup(curl);
+  for (const char* const* protocol = info->protocols; *protocol; ++protocol) {
+    EXPECT_STRNE(*protocol, "ldap");
+  }
+  curl_global_cleanup();
+}
+
+TEST(Libraries, GlfwIsTheWin32Build) {
+  const std::string version = glfwGetVersionString();
+  EXPECT_EQ(version.rfind("3.3.8 Win32", 0), 0u) << version;
+}
+
+TEST(Libraries, ImguiBuildsItsAtlasWithFreetype) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(library, &major, &minor, &patch);
+  EXPECT_EQ(major * 10000 + minor * 100 + patch, 21201);
+  FT_Done_FreeType(library);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  io.Fonts->AddFontDefault();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  EXPECT_TRUE(io.Fonts->IsBuilt());
+  EXPECT_NE(pixels, nullptr);
+  EXPECT_GT(width * height, 0);
+  EXPECT_STREQ(ImGui::GetVersion(), "1.86");
+  ImGui::DestroyContext();
+}
+
+// The -posix compilers give std::thread and std::mutex.
+TEST(Libraries, ThreadsAndMutexesWork) {
+  std::mutex mutex;
+  int total = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 1000; ++j) {
+        std::lock_guard lock(mutex);
+        ++total;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(total, 8000);
+}
+
+}  // namespace
