@@ -47,6 +47,9 @@ srcCache="$cache/src"
 
 dscName() { echo "${1}_${debVersion[$1]#*:}.dsc"; }
 
+compilerVersion="$("$triplet-g++-posix" --version | head -n 1)"
+googletestVersion="$(dpkg-query -W -f='${Version}' googletest 2>/dev/null)" || true
+
 # The recipe of one library: what decides its build output.
 recipeHash() {
   local lib="$1"
@@ -54,8 +57,8 @@ recipeHash() {
     echo "$lib ${debVersion[$lib]:-} ${dscSha256[$lib]:-}"
     declare -f "build_$lib" cmakeBuild
     cat "$toolchainFile" "$repo/cmake/mingw-w64-static-libs.cmake"
-    "$triplet-g++-posix" --version | head -n 1
-    [[ "$lib" != googletest ]] || dpkg-query -W -f='${Version}' googletest
+    echo "$compilerVersion"
+    [[ "$lib" != googletest ]] || echo "$googletestVersion"
   } | sha256sum | cut -c1-16
 }
 stampOf() { echo "$sysroot/.stamps/$1-$(recipeHash "$1")"; }
@@ -258,7 +261,7 @@ if ! allStamped; then
     if [[ "$lib" == googletest ]]; then
       [[ -d /usr/src/googletest ]] || die "/usr/src/googletest is missing (scripts/setup-windows.sh installs it)"
       cp -a /usr/src/googletest "$work/$lib"
-      what="googletest $(dpkg-query -W -f='${Version}' googletest)"
+      what="googletest $googletestVersion"
     else
       # The pins stand in for dpkg-source's check of the upload signature,
       # whose keyring (debian-keyring) this machine need not have.
