@@ -43,6 +43,8 @@ createPrefix() {
     die "wineboot did not create the prefix"
   touch "$ready"
   say "created in $((SECONDS - start)) s"
+  # A wineserver started later must not hold the lock.
+  exec 9>&-
 }
 
 case "${1:-}" in
