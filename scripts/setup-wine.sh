@@ -54,7 +54,8 @@ case "${1:-}" in
     ;;
   start)
     createPrefix
-    wineserver -p </dev/null >/dev/null 2>&1
+    # Fails when a wineserver already runs for the prefix; that one serves.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     wine wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
