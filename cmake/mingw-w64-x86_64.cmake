@@ -45,6 +45,8 @@ set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")
 # go in statically, so it imports only Windows system DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# Wine turns the arguments into UTF-16 with the locale's character set; in
+# the C locale a CJK path arrives mangled.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env "WINEPREFIX=${SLIVENTA_WINE_PREFIX}" WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+        "WINEDLLOVERRIDES=mscoree,mshtml=" LC_ALL=C.UTF-8 wine)

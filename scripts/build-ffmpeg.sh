@@ -2,8 +2,9 @@
 # Builds the static `ffmpeg` that the tool holds inside its executable and
 # prints the binary's path as the last (and only) line on stdout; progress
 # goes to stderr. `build-ffmpeg.sh windows` cross-builds `ffmpeg.exe` for the
-# Windows build from the same source with the same features. The binary is cached outside the clone, keyed by version and
-# by a hash of the build recipe, so a second run only checks and prints.
+# Windows build from the same source with the same features. The binary is
+# cached outside the clone, keyed by version and by a hash of the build
+# recipe, so a second run only checks and prints.
 #
 # Debian 12 packages ffmpeg 5.1, which never labels its finished output
 # "out#0/hls"; the tool waits for that label, which 6.1 and later print. So

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries of the Windows build (GLFW,
-# FreeType, Dear ImGui, RE2, libcurl with Schannel, googletest) as static
+# FreeType, stb, Dear ImGui, RE2, libcurl with Schannel, googletest) as static
 # libraries for x86_64-w64-mingw32, from Debian 12's source packages, into
 # one sysroot in the cache outside the clone. zlib comes ready-built from
 # Debian's libz-mingw-w64-dev. Each library leaves a stamp keyed by its
@@ -25,10 +25,11 @@ jobs="${SLIVENTA_JOBS:-$(nproc)}"
 # release can replace a version on the mirror; then the newest version of
 # the same upstream release is built instead (verified by apt against the
 # signed index), with a warning to update the pin.
-libs=(glfw3 freetype imgui re2 curl)
+libs=(glfw3 freetype libstb imgui re2 curl)
 declare -A debVersion=(
   [glfw3]=3.3.8-1
   [freetype]=2.12.1+dfsg-5+deb12u4
+  [libstb]=0.0~git20220908.8b5f1f3+ds-1
   [imgui]=1.86+ds-1
   [re2]=20220601+dfsg-1
   [curl]=7.88.1-10+deb12u15
@@ -36,6 +37,7 @@ declare -A debVersion=(
 declare -A dscSha256=(
   [glfw3]=0c7f9ba054acec7ba83d2de944ef3836dfcf7ddec1bcde69371d0cd886f77d57
   [freetype]=eead829b4bc79107e8e79c4da006110dffe264f9d48b3ba02f76cf7e84b64389
+  [libstb]=0daeb4140927e95287abc8395453f21d7c9d9c803d2407f4046d6e3a29e8e813
   [imgui]=a8023a69501688316566ecd615fe98ecc53b11d305205a6636593f7066bdb7c3
   [re2]=e0d2eab89a0312e9a0ba4e9a6fb18b081764d6776a28496d389aa3831d970940
   [curl]=2744f12e3aef161c0361743fa1b318296b122e566e47f381e4a63320fbcc23f4
@@ -47,6 +49,9 @@ srcCache="$cache/src"
 
 dscName() { echo "${1}_${debVersion[$1]#*:}.dsc"; }
 
+compilerVersion="$("$triplet-g++-posix" --version | head -n 1)"
+googletestVersion="$(dpkg-query -W -f='${Version}' googletest 2>/dev/null)" || true
+
 # The recipe of one library: what decides its build output.
 recipeHash() {
   local lib="$1"
@@ -54,8 +59,8 @@ recipeHash() {
     echo "$lib ${debVersion[$lib]:-} ${dscSha256[$lib]:-}"
     declare -f "build_$lib" cmakeBuild
     cat "$toolchainFile" "$repo/cmake/mingw-w64-static-libs.cmake"
-    "$triplet-g++-posix" --version | head -n 1
-    [[ "$lib" != googletest ]] || dpkg-query -W -f='${Version}' googletest
+    echo "$compilerVersion"
+    [[ "$lib" != googletest ]] || echo "$googletestVersion"
   } | sha256sum | cut -c1-16
 }
 stampOf() { echo "$sysroot/.stamps/$1-$(recipeHash "$1")"; }
@@ -130,10 +135,19 @@ build_freetype() {
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
+# Debian's own makefile: every stb part in one static library, headers
+# under include/stb, as libstb-dev has them.
+build_libstb() {
+  local vars=(CC="$triplet-gcc-posix" AR="$triplet-ar" CFLAGS=-O2
+    PREFIX="$sysroot" LIBDIR=lib INCLUDEDIR=include/stb)
+  make -C "$1" -j"$jobs" "${vars[@]}" libstb.a stb.pc &&
+    make -C "$1" "${vars[@]}" install-static install-header
+}
+
 # The same parts as Debian's libimgui-dev that the toolkit uses: the core,
 # the std::string helpers, the FreeType font builder and the GLFW and
-# OpenGL2 back ends, under the same include layout. Unlike Debian's build it
-# keeps ImGui's own stb copies, which it compiles as file-local code.
+# OpenGL2 back ends, under the same include layout, and like Debian's build
+# with stb's truetype and rect-pack code from libstb.
 build_imgui() {
   local src="$1" obj="$1/obj-windows"
   local sources=(imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp
@@ -143,6 +157,8 @@ build_imgui() {
   local f pids=()
   for f in "${sources[@]}"; do
     "$triplet-g++-posix" -O2 -DNDEBUG -I"$src" -I"$sysroot/include" -I"$sysroot/include/freetype2" \
+      -DIMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION -DIMGUI_STB_RECT_PACK_FILENAME="<stb/stb_rect_pack.h>" \
+      -DIMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION -DIMGUI_STB_TRUETYPE_FILENAME="<stb/stb_truetype.h>" \
       -c "$src/$f" -o "$obj/$(basename "${f%.cpp}").o" &
     pids+=($!)
   done
@@ -163,6 +179,7 @@ includedir=\${prefix}/include/imgui
 Name: imgui
 Description: Dear ImGui with the FreeType builder and the GLFW and OpenGL2 back ends
 Version: ${debVersion[imgui]%%+*}
+Requires: stb
 Requires.private: freetype2 glfw3
 Libs: -L\${libdir} -limgui
 Libs.private: -lopengl32 -limm32
@@ -258,7 +275,7 @@ if ! allStamped; then
     if [[ "$lib" == googletest ]]; then
       [[ -d /usr/src/googletest ]] || die "/usr/src/googletest is missing (scripts/setup-windows.sh installs it)"
       cp -a /usr/src/googletest "$work/$lib"
-      what="googletest $(dpkg-query -W -f='${Version}' googletest)"
+      what="googletest $googletestVersion"
     else
       # The pins stand in for dpkg-source's check of the upload signature,
       # whose keyring (debian-keyring) this machine need not have.

@@ -19,11 +19,12 @@ packages=(
   wine wine64 python3-pefile xvfb xauth xdotool
 )
 
+# One dpkg-query for all: a warm run should take a moment.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF - 1) == "ok" { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ " ${installed[*]} " == *" $p "* ]] || missing+=("$p")
 done
 # trixie's ffmpeg source is verified with the trixie archive keys.
 [[ -f /usr/share/keyrings/debian-archive-trixie-automatic.gpg ]] || missing+=(debian-archive-keyring)
@@ -38,3 +39,5 @@ if ((${#missing[@]})); then
 fi
 
 "$here/build-windows-deps.sh" >/dev/null
+"$here/build-ffmpeg.sh" windows >/dev/null
+"$here/setup-wine.sh" >/dev/null

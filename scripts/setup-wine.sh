@@ -43,6 +43,14 @@ createPrefix() {
     die "wineboot did not create the prefix"
   touch "$ready"
   say "created in $((SECONDS - start)) s"
+  # A wineserver started later must not hold the lock.
+  exec 9>&-
+}
+
+# Returns once the server is gone, so a start right after gets a new one.
+stopServer() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
 }
 
 case "${1:-}" in
@@ -52,11 +60,19 @@ case "${1:-}" in
     ;;
   start)
     createPrefix
-    wineserver -p </dev/null >/dev/null 2>&1
-    wine wineboot </dev/null >/dev/null 2>&1
+    # A wineboot that meets a server still shutting down is killed with it;
+    # then the next attempt starts on a clean slate.
+    for attempt in 1 2 3; do
+      # Fails when a wineserver already runs for the prefix; that one serves.
+      wineserver -p </dev/null >/dev/null 2>&1 || true
+      wine wineboot </dev/null >/dev/null 2>&1 && exit 0
+      say "wineboot failed (attempt $attempt); restarting the wineserver"
+      stopServer
+    done
+    die "cannot start Wine in $WINEPREFIX"
     ;;
   stop)
-    wineserver -k </dev/null >/dev/null 2>&1 || true
+    stopServer
     ;;
   *) die "usage: setup-wine.sh [start|stop]" ;;
 esac

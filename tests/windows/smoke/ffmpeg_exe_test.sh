@@ -15,8 +15,8 @@ ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=freque
   -t 12 -c:v libx264 -g 25 -c:a aac "video.mp4"
 job="job 视频"
 mkdir "$job"
-# Wine turns the arguments into UTF-16 with the locale's character set.
-export LC_ALL=C.UTF-8
+# No locale of its own: the emulator's settings must carry the CJK name.
+unset LC_ALL LC_CTYPE LANG
 status=0
 "$@" "$exe" -i video.mp4 -c copy -start_number 0 -hls_time 5 -hls_list_size 0 -f hls \
   -hls_segment_filename "$job/%08d.ts" "$job/playlist.m3u8" </dev/null >out.txt 2>err.txt || status=$?
