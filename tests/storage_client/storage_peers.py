@@ -47,7 +47,8 @@ def main():
 
 def run_client(args, env_extra=None, timeout=60):
     env = dict(os.environ)
-    env.pop("DO3RIZ_REGION", None)
+    for name in ("DO3RIZ_REGION", "DO3RIZ_ACCESS_KEY", "DO3RIZ_SECRET_KEY"):
+        env.pop(name, None)
     env.update(env_extra or {})
     return subprocess.run([Config.client] + args, capture_output=True, timeout=timeout, env=env)
 
