@@ -1,13 +1,12 @@
 #include "file_digest.h"
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
-
-#include "platform/unique_fd.h"
 
 namespace {
 
@@ -28,33 +27,29 @@ struct FreeContext {
 
 }  // namespace
 
-DigestResult sha256OfFile(const std::filesystem::path& path) {
+DigestResult sha256OfOpenFile(int fd, std::uint64_t size) {
   DigestResult result;
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    result.error = path.string() + ": " + std::strerror(errno);
-    return result;
-  }
   std::unique_ptr<EVP_MD_CTX, FreeContext> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
     result.error = "cannot start SHA-256";
     return result;
   }
   std::vector<unsigned char> buffer(1 << 16);
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+  for (std::uint64_t offset = 0; offset < size;) {
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+    ssize_t got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.error = path.string() + ": " + std::strerror(errno);
+    if (got <= 0) {
+      result.error = got < 0 ? std::strerror(errno) : "the file became shorter while it was read";
       return result;
     }
-    if (got == 0) break;
     EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got));
+    offset += static_cast<std::uint64_t>(got);
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context.get(), digest, &size);
-  result.hex = toHex(digest, size);
+  unsigned int digestSize = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &digestSize);
+  result.hex = toHex(digest, digestSize);
   return result;
 }
 

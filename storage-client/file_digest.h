@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,8 +12,9 @@ struct DigestResult {
   std::string error;  // empty on success
 };
 
-// SHA-256 of a file's bytes, read in pieces (the file is never held whole).
-DigestResult sha256OfFile(const std::filesystem::path& path);
+// SHA-256 of the first `size` bytes of an open file, read in pieces from
+// offset 0 (the file is never held whole); a file shorter than that fails.
+DigestResult sha256OfOpenFile(int fd, std::uint64_t size);
 
 // MD5 of a byte stream fed piece by piece.
 class Md5Stream {

@@ -33,7 +33,6 @@ std::vector<PutRequest> makeRequests(const CopyOptions& options, const std::vect
     request.path = file.fullPath;
     request.url = objectUrl(base, options.bucket, objectKey(options.prefix, file.relativePath));
     request.contentType = contentTypeFor(file.relativePath);
-    request.size = file.size;
     requests.push_back(std::move(request));
   }
   return requests;

@@ -1,6 +1,5 @@
 #include "put_attempt.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +20,7 @@ size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   if (wanted == 0) return 0;
   ssize_t got;
   do {
-    got = ::pread(attempt.file.get(), buffer, wanted, static_cast<off_t>(attempt.offset));
+    got = ::pread(attempt.fd, buffer, wanted, static_cast<off_t>(attempt.offset));
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     attempt.readError = got < 0 ? std::strerror(errno) : "the file became shorter while it was sent";
@@ -122,12 +121,8 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
                                 std::uint64_t& bytesMoved) {
   PutAttemptStart start;
   auto attempt = std::make_unique<PutAttempt>();
-  attempt->file = platform::UniqueFd(::open(request.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!attempt->file) {
-    start.error = std::strerror(errno);
-    return start;
-  }
-  attempt->size = request.size;
+  attempt->fd = request.source.fd.get();
+  attempt->size = request.source.stamp.size;
   attempt->bytesMoved = &bytesMoved;
   attempt->easy.reset(curl_easy_init());
   if (!attempt->easy || !appendHeader(attempt->headers, "Content-Type: " + request.contentType) ||
@@ -142,7 +137,7 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the key's path is already in canonical form
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.size));
+  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(attempt->size));
   curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
   curl_easy_setopt(easy, CURLOPT_READDATA, self);
   curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewindBody);

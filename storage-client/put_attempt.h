@@ -9,14 +9,14 @@
 
 #include "curl_handles.h"
 #include "file_digest.h"
-#include "platform/unique_fd.h"
+#include "source_file.h"
 
 // One file's PutObject request, the same for every attempt.
 struct PutRequest {
   std::filesystem::path path;
   std::string url;
   std::string contentType;
-  std::uint64_t size = 0;
+  SourceFile source;  // opened when the first attempt starts
   std::string sha256Hex;
 };
 
@@ -29,7 +29,7 @@ struct SigningSettings {
 // The state one attempt's libcurl callbacks work on. Heap-held: libcurl keeps
 // pointers to it until the easy handle is gone.
 struct PutAttempt {
-  platform::UniqueFd file;
+  int fd = -1;  // the request's SourceFile, which outlives the attempt
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
   std::uint64_t* bytesMoved = nullptr;  // shared counter for the speed display
@@ -47,8 +47,8 @@ struct PutAttemptStart {
   std::string error;  // empty on success
 };
 
-// Opens the file and prepares the signed PUT; the caller adds attempt->easy
-// to its multi handle.
+// Prepares the signed PUT of the request's open file; the caller adds
+// attempt->easy to its multi handle.
 PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings& signing,
                                 std::uint64_t& bytesMoved);
 

@@ -50,8 +50,11 @@ void failFile(RunState& state, ConsoleReport& report, size_t index, const std::s
 void startAttempt(RunState& state, CURLM* multi, const TransferSettings& settings, ConsoleReport& report,
                   size_t index) {
   PutRequest& request = state.requests[index];
-  if (request.sha256Hex.empty()) {
-    DigestResult digest = sha256OfFile(request.path);
+  if (!request.source.fd) {
+    SourceFileResult opened = openSourceFile(request.path);
+    if (!opened.error.empty()) return failFile(state, report, index, "cannot read the file: " + opened.error);
+    request.source = std::move(opened.file);
+    DigestResult digest = sha256OfOpenFile(request.source.fd.get(), request.source.stamp.size);
     if (!digest.error.empty()) return failFile(state, report, index, "cannot read the file: " + digest.error);
     request.sha256Hex = digest.hex;
   }
@@ -96,15 +99,23 @@ void collectFinished(RunState& state, CURLM* multi, ConsoleReport& report) {
 
     AttemptOutcome outcome = judgePutAttempt(*finished.attempt, result);
     size_t index = finished.index;
+    PutRequest& request = state.requests[index];
     int made = state.attemptsMade[index];
+    // What was hashed and sent is only this file if nobody wrote to it
+    // meanwhile.
+    if (auto changed = checkUnchanged(request.source); !changed.empty()) {
+      outcome = {AttemptVerdict::failed, changed};
+    }
     if (outcome.verdict == AttemptVerdict::uploaded) {
       ++state.summary.succeeded;
-      state.summary.bytesSucceeded += state.requests[index].size;
+      state.summary.bytesSucceeded += request.source.stamp.size;
     } else if (outcome.verdict == AttemptVerdict::retry && made <= static_cast<int>(std::size(retryDelays))) {
       state.retries.push_back({index, Clock::now() + retryDelays[made - 1]});
+      continue;  // the next attempt sends from the same open file
     } else {
       failFile(state, report, index, outcome.reason);
     }
+    request.source.fd.reset();
   }
 }
 

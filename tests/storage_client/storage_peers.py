@@ -45,12 +45,23 @@ def main():
 
 # --- the client ------------------------------------------------------------
 
-def run_client(args, env_extra=None, timeout=60):
+def client_environment(env_extra=None):
     env = dict(os.environ)
     for name in ("DO3RIZ_REGION", "DO3RIZ_ACCESS_KEY", "DO3RIZ_SECRET_KEY"):
         env.pop(name, None)
     env.update(env_extra or {})
-    return subprocess.run([Config.client] + args, capture_output=True, timeout=timeout, env=env)
+    return env
+
+
+def run_client(args, env_extra=None, timeout=60):
+    return subprocess.run([Config.client] + args, capture_output=True, timeout=timeout,
+                          env=client_environment(env_extra))
+
+
+def start_client(args, env_extra=None):
+    """The client running in the background; finish with communicate()."""
+    return subprocess.Popen([Config.client] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=client_environment(env_extra))
 
 
 def copy_args(local, remote, endpoint, access_key=S3RVER_KEY, parallel="20"):
@@ -184,7 +195,8 @@ class S3rver:
 class FaultProxy:
     """An HTTP/1.1 server on 127.0.0.1 that records every request. A request
     whose path contains a key of `plans` takes the next action of its plan
-    ("drop", "bad-etag" or a status code); otherwise (and once a plan is used
+    ("drop", "bad-etag", a status code, or "hold": set `held` and wait for
+    `release` before reading the body, then go on as without a plan); otherwise (and once a plan is used
     up) it is forwarded to the upstream port, or, without one, answered 200
     with the body's MD5 as ETag. With tls=(certfile, keyfile) it speaks
     HTTPS; `connections` counts accepted connections."""
@@ -194,6 +206,8 @@ class FaultProxy:
         self.plans = {k: list(v) for k, v in (plans or {}).items()}
         self.requests = []
         self.connections = 0
+        self.held = threading.Event()
+        self.release = threading.Event()
         self._lock = threading.Lock()
         proxy = self
 
@@ -250,6 +264,10 @@ class FaultProxy:
     def _handle(self, handler):
         length = int(handler.headers.get("Content-Length", "0"))
         action = self._next_action(handler.path)
+        if action == "hold":
+            self.held.set()
+            self.release.wait(timeout=60)
+            action = "forward"
         if action == "drop":
             handler.rfile.read(length // 2)
             with self._lock:

@@ -1,6 +1,7 @@
 """The storage client against a real s3rver: what arrives in the bucket, what
 its standard output tells the tool, and how failures are reported."""
 
+import hashlib
 import os
 import tempfile
 import unittest
@@ -8,7 +9,7 @@ import uuid
 
 from storage_peers import (BUCKET, ELAPSED, FAILED, SECRET, SIZE, SUCCESSED, SUMMARY_TEXTS, TOTAL,
                            FaultProxy, Report, S3rver, closed_port, copy_args, main, run_client,
-                           self_signed_certificate, size_text, write_files)
+                           self_signed_certificate, size_text, start_client, write_files)
 
 
 def job_files():
@@ -206,6 +207,75 @@ class FailureTest(ClientTestCase):
         report = Report(result.stdout)
         self.assertEqual(len(report.errors), 1, report.text)
         self.assertIn("missing", report.errors[0])
+
+
+def append(path):
+    with open(path, "ab") as f:
+        f.write(b"grown")
+
+
+def cut_short(path):
+    os.truncate(path, os.path.getsize(path) // 2)
+
+
+def rewrite_in_place(path):
+    before = os.stat(path)
+    with open(path, "r+b") as f:
+        flipped = bytes(b ^ 0xFF for b in f.read())
+        f.seek(0)
+        f.write(flipped)
+    # File times tick coarsely: make sure this write shows.
+    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns + 1_000_000_000))
+
+
+class ChangedFileTest(ClientTestCase):
+    """A file written to while the client uploads it is never reported as
+    uploaded with bytes other than those it hashed."""
+
+    def test_a_file_that_changes_during_the_upload(self):
+        # file whose PUT the server holds, file changed meanwhile, change, ERROR reason or None
+        cases = [
+            ("appended to while it is sent", "b.ts", "b.ts", append, r"changed size"),
+            ("cut short while it is sent", "b.ts", "b.ts", cut_short, r"changed size"),
+            ("rewritten in place while it is sent", "b.ts", "b.ts", rewrite_in_place, r"modified"),
+            # Read after the change or before it: either way what is sent is
+            # what is hashed, and a later change is noticed.
+            ("appended to while an earlier file is sent", "a.ts", "b.ts", append, r"changed size|None"),
+        ]
+        for name, held, changed, change, reason in cases:
+            with self.subTest(name):
+                job_id = str(uuid.uuid4())
+                local = write_files(os.path.join(self.work, job_id),
+                                    {"a.ts": os.urandom(30_000), "b.ts": os.urandom(40_000)})
+                capture = FaultProxy(plans={held: ["hold"]})
+                self.addCleanup(capture.close)
+                client = start_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", capture.endpoint,
+                                                parallel="1"))
+                try:
+                    self.assertTrue(capture.held.wait(timeout=30), "the held request never came")
+                    change(os.path.join(local, changed))
+                finally:
+                    capture.release.set()
+                stdout, _ = client.communicate(timeout=60)
+
+                report = Report(stdout)
+                failed = [rel for rel in ("a.ts", "b.ts") if any(os.path.join(local, rel) in e for e in report.errors)]
+                self.assertEqual(len(report.errors), len(failed), report.errors)
+                if failed:
+                    self.assertEqual(failed, [changed])
+                    self.assertRegex(report.errors[0], reason)
+                else:
+                    self.assertIn("None", reason, "the change went unnoticed")
+                self.assertEqual(client.returncode, 1 if failed else 0, report.text)
+                self.assert_summary(report, found=2, succeeded=2 - len(failed), failed=len(failed))
+                for rel in ("a.ts", "b.ts"):
+                    if rel in failed:
+                        continue
+                    request = next(r for r in reversed(capture.requests) if r["path"].endswith("/" + rel))
+                    with open(os.path.join(local, rel), "rb") as f:
+                        self.assertEqual(request["body"], f.read(), rel)
+                    self.assertEqual(dict(request["headers"])["x-amz-content-sha256"],
+                                     hashlib.sha256(request["body"]).hexdigest(), rel)
 
 
 class UsageTest(unittest.TestCase):
