@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     writeErrorLine(report, "cannot list the files to upload: " + tree.error);
     return exitSomeFailed;
   }
+  for (const std::string& text : tree.skipped) writeNoticeLine(report, text);
 
   CurlGlobal curl;
   if (!curl.ok()) {

@@ -53,8 +53,13 @@ def client_environment(env_extra=None):
     return env
 
 
-def run_client(args, env_extra=None, timeout=60):
-    return subprocess.run([Config.client] + args, capture_output=True, timeout=timeout,
+def run_client(args, env_extra=None, timeout=60, unprivileged=False):
+    """With `unprivileged`, a client started as root runs as nobody, so that
+    file permissions hold for it."""
+    prefix = []
+    if unprivileged and os.geteuid() == 0:
+        prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    return subprocess.run(prefix + [Config.client] + args, capture_output=True, timeout=timeout,
                           env=client_environment(env_extra))
 
 
@@ -80,7 +85,7 @@ ELAPSED = re.compile(r"Elapsed\s*:\s*([\d.]+)s")
 
 SIZE_TEXT = r"(?:\d+ B|\d+\.\d\d [KMGTP]B)"
 PROGRESS_UPDATE = re.compile(r"\r\|[# ]{50}\|[ \d]{2}\d%  [ \d]{4}\d/\d+  Total:(\d+)  Speed: " + SIZE_TEXT + r"/s {13}")
-LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (INFO|ERROR) (.*)$")
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (INFO|NOTICE|ERROR) (.*)$")
 DURATION = r"(?:0s|\d+(?:\.\d+)?(?:ns|µs|ms)|(?:\d+h)?(?:\d+m)?\d+(?:\.\d+)?s)"
 SUMMARY_TEXTS = [
     re.compile(r"(\d+) files are being uploaded, (\d+) Successed, (\d+) Failed,Size: (" + SIZE_TEXT + ")"),
@@ -95,12 +100,13 @@ class Report:
     def __init__(self, stdout):
         self.text = stdout.decode("utf-8")
         self.updates = [int(m.group(1)) for m in PROGRESS_UPDATE.finditer(self.text)]
-        self.info, self.errors, self.other = [], [], []
+        self.info, self.notices, self.errors, self.other = [], [], [], []
+        levels = {"INFO": self.info, "NOTICE": self.notices, "ERROR": self.errors}
         rest = PROGRESS_UPDATE.sub("", self.text)
         for line in rest.split("\n"):
             m = LOG_LINE.match(line)
             if m:
-                (self.info if m.group(1) == "INFO" else self.errors).append(m.group(2))
+                levels[m.group(1)].append(m.group(2))
             elif line:
                 self.other.append(line)
 

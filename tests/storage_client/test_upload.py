@@ -3,6 +3,7 @@ its standard output tells the tool, and how failures are reported."""
 
 import hashlib
 import os
+import socket
 import tempfile
 import unittest
 import uuid
@@ -69,7 +70,6 @@ class UploadTest(ClientTestCase):
     def test_job_folder_arrives_and_the_output_reads_like_the_tool_expects(self):
         files = job_files()
         local = self.make_job(files)
-        os.symlink("00000001.ts", os.path.join(local, "link.ts"))  # links are not followed
 
         result = run_client(copy_args(local, self.remote, self.s3rver.endpoint))
 
@@ -87,6 +87,7 @@ class UploadTest(ClientTestCase):
         report = Report(result.stdout)
         self.assert_summary(report, found=len(files), succeeded=len(files), failed=0)
         self.assertEqual(report.errors, [])
+        self.assertEqual(report.notices, [])
         self.assertEqual(report.reader_value(TOTAL), str(report.updates[0]))
         total_bytes = sum(len(d) for d in files.values())
         self.assertEqual(report.reader_value(SIZE), size_text(total_bytes))
@@ -95,6 +96,42 @@ class UploadTest(ClientTestCase):
         plain_seconds = elapsed == "0s" or (elapsed[:-1].replace(".", "").isdigit() and elapsed.endswith("s")
                                             and not elapsed.endswith("ms"))
         self.assertEqual(report.reader_value(ELAPSED) is not None, plain_seconds, elapsed)
+
+    def test_links_and_entries_that_are_not_regular_files(self):
+        outside = write_files(os.path.join(self.work, "outside"), {"kept.ts": b"kept", "folder/x.ts": b"x"})
+        files = {"a.ts": os.urandom(5_000), "sub/b.m3u8": b"#EXTM3U\n"}
+        local = self.make_job(files)
+        at = lambda rel: os.path.join(local, rel)
+        # entry, how it is made, what arrives under its name (None: a NOTICE names it)
+        cases = [
+            ("to-file.ts", lambda p: os.symlink("a.ts", p), files["a.ts"]),
+            ("sub/outside.ts", lambda p: os.symlink(os.path.join(outside, "kept.ts"), p), b"kept"),
+            ("to-folder", lambda p: os.symlink(os.path.join(outside, "folder"), p), None),
+            ("loop", lambda p: os.symlink(".", p), None),
+            ("sub/dangling.ts", lambda p: os.symlink("missing.ts", p), None),
+            ("self.ts", lambda p: os.symlink("self.ts", p), None),
+            ("pipe.ts", os.mkfifo, None),
+            ("sock", lambda p: self.enterContext(socket.socket(socket.AF_UNIX)).bind(p), None),
+        ]
+        for rel, make, _ in cases:
+            make(at(rel))
+
+        result = run_client(copy_args(local, self.remote, self.s3rver.endpoint))
+
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        arriving = dict(files, **{rel: data for rel, _, data in cases if data is not None})
+        prefix = f"replay/{self.job_id}/"
+        self.assertEqual(self.s3rver.keys(prefix), {prefix + rel for rel in arriving})
+        for rel, data in arriving.items():
+            self.assertEqual(self.s3rver.get(prefix + rel)[2], data, rel)
+        report = Report(result.stdout)
+        self.assert_summary(report, found=len(arriving), succeeded=len(arriving), failed=0)
+        self.assertEqual(report.errors, [])
+        skipped = [rel for rel, _, data in cases if data is None]
+        self.assertEqual(len(report.notices), len(skipped), report.notices)
+        for rel in skipped:
+            self.assertEqual(sum(notice.startswith(f"skipped {at(rel)}: ") for notice in report.notices), 1,
+                             (rel, report.notices))
 
     def test_options_in_any_order_and_an_empty_folder(self):
         cases = [
@@ -202,11 +239,23 @@ class FailureTest(ClientTestCase):
         self.assertEqual(server.requests, [])
 
     def test_a_folder_that_cannot_be_listed(self):
-        result = run_client(copy_args(os.path.join(self.work, "missing"), self.remote, self.s3rver.endpoint))
-        self.assertEqual(result.returncode, 1)
-        report = Report(result.stdout)
-        self.assertEqual(len(report.errors), 1, report.text)
-        self.assertIn("missing", report.errors[0])
+        local = self.make_job({"a.ts": b"a", "locked/b.ts": b"b"})
+        os.chmod(self.work, 0o755)  # the unprivileged client may enter the job folder, not "locked"
+        os.chmod(os.path.join(local, "locked"), 0)
+        self.addCleanup(os.chmod, os.path.join(local, "locked"), 0o755)
+        cases = [
+            ("missing root", os.path.join(self.work, "missing"), os.path.join(self.work, "missing")),
+            ("locked sub-folder", local, os.path.join(local, "locked")),
+        ]
+        for name, root, named in cases:
+            with self.subTest(name):
+                result = run_client(copy_args(root, self.remote, self.s3rver.endpoint), unprivileged=True)
+                self.assertEqual(result.returncode, 1)
+                report = Report(result.stdout)
+                self.assertEqual(len(report.errors), 1, report.text)
+                self.assertIn(named + ":", report.errors[0])
+                self.assertEqual(report.info, [])
+        self.assertEqual(self.s3rver.keys(f"replay/{self.job_id}/"), set())
 
 
 def append(path):
