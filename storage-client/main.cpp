@@ -25,13 +25,12 @@ std::string signingRegion() {
 }
 
 std::vector<PutRequest> makeRequests(const CopyOptions& options, const std::vector<LocalFile>& files) {
-  std::string base = endpointBaseUrl(options.endpoint);
   std::vector<PutRequest> requests;
   requests.reserve(files.size());
   for (const LocalFile& file : files) {
     PutRequest request;
     request.path = file.fullPath;
-    request.url = objectUrl(base, options.bucket, objectKey(options.prefix, file.relativePath));
+    request.url = objectUrl(options.baseUrl, options.bucket, objectKey(options.prefix, file.relativePath));
     request.contentType = contentTypeFor(file.relativePath);
     requests.push_back(std::move(request));
   }

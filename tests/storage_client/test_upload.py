@@ -141,6 +141,7 @@ class UploadTest(ClientTestCase):
             ("one at a time", lambda local, remote, ep: [
                 "cp", local, "--parallel", "1", remote, "--recursive", "--accesskey=S3RVER",
                 "--secretkey", SECRET, "--endpoint", ep]),
+            ("scheme in capitals", lambda local, remote, ep: copy_args(local, remote, ep.upper())),
         ]
         for name, make_args in cases:
             with self.subTest(name):
@@ -348,6 +349,11 @@ class UsageTest(unittest.TestCase):
             ("not us3", replaced("/tmp", "/tmp")[:2] + ["s3://bucket/x"] + good[3:]),
             ("no bucket", good[:2] + ["us3:///x"] + good[3:]),
             ("endpoint with a path", replaced("--endpoint", "host/path")),
+            ("endpoint without a host", replaced("--endpoint", "http://")),
+            ("endpoint with a query", replaced("--endpoint", "https://host?x=1")),
+            ("endpoint with a fragment", replaced("--endpoint", "https://host#frag")),
+            ("endpoint with a user", replaced("--endpoint", "host:443@other")),
+            ("endpoint with a password", replaced("--endpoint", "https://user:" + SECRET + "@host")),
         ]
         for name, args in cases:
             with self.subTest(name):
