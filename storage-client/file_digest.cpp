@@ -1,12 +1,6 @@
 #include "file_digest.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -24,44 +18,54 @@ std::string toHex(const unsigned char* bytes, unsigned int size) {
 struct FreeContext {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+using ContextHandle = std::unique_ptr<EVP_MD_CTX, FreeContext>;
+
+ContextHandle startContext(const EVP_MD* kind) {
+  ContextHandle context(EVP_MD_CTX_new());
+  if (context) EVP_DigestInit_ex(context.get(), kind, nullptr);
+  return context;
+}
+
+std::string finishContext(EVP_MD_CTX* context) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!context || EVP_DigestFinal_ex(context, digest, &size) != 1) return {};
+  return toHex(digest, size);
+}
 
 }  // namespace
 
-DigestResult sha256OfOpenFile(int fd, std::uint64_t size) {
-  DigestResult result;
-  std::unique_ptr<EVP_MD_CTX, FreeContext> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-    result.error = "cannot start SHA-256";
-    return result;
-  }
-  std::vector<unsigned char> buffer(1 << 16);
-  for (std::uint64_t offset = 0; offset < size;) {
-    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
-    ssize_t got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      result.error = got < 0 ? std::strerror(errno) : "the file became shorter while it was read";
-      return result;
-    }
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got));
-    offset += static_cast<std::uint64_t>(got);
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digestSize = 0;
-  EVP_DigestFinal_ex(context.get(), digest, &digestSize);
-  result.hex = toHex(digest, digestSize);
-  return result;
+struct Md5Stream::Context {
+  ContextHandle md5 = startContext(EVP_md5());
+};
+
+Md5Stream::Md5Stream() : context_(std::make_unique<Context>()) {}
+Md5Stream::~Md5Stream() = default;
+Md5Stream::Md5Stream(Md5Stream&&) noexcept = default;
+Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
+
+void Md5Stream::reset() { EVP_DigestInit_ex(context_->md5.get(), EVP_md5(), nullptr); }
+
+void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_->md5.get(), data, size); }
+
+std::string Md5Stream::finishHex() { return finishContext(context_->md5.get()); }
+
+struct BodyDigester::Contexts {
+  ContextHandle sha256 = startContext(EVP_sha256());
+  ContextHandle md5 = startContext(EVP_md5());
+};
+
+BodyDigester::BodyDigester() : contexts_(std::make_unique<Contexts>()) {}
+BodyDigester::~BodyDigester() = default;
+
+void BodyDigester::update(const void* data, std::size_t size) {
+  EVP_DigestUpdate(contexts_->sha256.get(), data, size);
+  if (withMd5_) EVP_DigestUpdate(contexts_->md5.get(), data, size);
 }
 
-Md5Stream::Md5Stream() : context_(EVP_MD_CTX_new()) { reset(); }
-
-void Md5Stream::reset() { EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr); }
-
-void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
-
-std::string Md5Stream::finishHex() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context_.get(), digest, &size);
-  return toHex(digest, size);
+BodyDigests BodyDigester::finish() {
+  BodyDigests digests;
+  digests.sha256Hex = finishContext(contexts_->sha256.get());
+  if (withMd5_) digests.md5Hex = finishContext(contexts_->md5.get());
+  return digests;
 }

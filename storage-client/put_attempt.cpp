@@ -13,14 +13,23 @@ namespace {
 constexpr std::size_t maxKeptBody = 4096;
 constexpr long connectTimeoutSeconds = 15;
 constexpr long stallSeconds = 60;
+// Fewer, larger sends than libcurl's 64 KiB default.
+constexpr long uploadBufferSize = 512 << 10;
 
 size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
   std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.size - attempt.offset);
   if (wanted == 0) return 0;
+  const PreparedBody& body = *attempt.body;
+  if (body.inMemory()) {
+    std::memcpy(buffer, body.bytes.get() + attempt.offset, wanted);
+    attempt.offset += wanted;
+    *attempt.bytesMoved += wanted;
+    return static_cast<size_t>(wanted);
+  }
   ssize_t got;
   do {
-    got = ::pread(attempt.fd, buffer, wanted, static_cast<off_t>(attempt.offset));
+    got = ::pread(body.source.fd.get(), buffer, wanted, static_cast<off_t>(attempt.offset));
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     attempt.readError = got < 0 ? std::strerror(errno) : "the file became shorter while it was sent";
@@ -121,12 +130,12 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
                                 std::uint64_t& bytesMoved) {
   PutAttemptStart start;
   auto attempt = std::make_unique<PutAttempt>();
-  attempt->fd = request.source.fd.get();
-  attempt->size = request.source.stamp.size;
+  attempt->body = &request.body;
+  attempt->size = request.body.size();
   attempt->bytesMoved = &bytesMoved;
   attempt->easy.reset(curl_easy_init());
   if (!attempt->easy || !appendHeader(attempt->headers, "Content-Type: " + request.contentType) ||
-      !appendHeader(attempt->headers, "x-amz-content-sha256: " + request.sha256Hex)) {
+      !appendHeader(attempt->headers, "x-amz-content-sha256: " + request.body.sha256Hex)) {
     start.error = "out of memory";
     return start;
   }
@@ -138,6 +147,7 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the key's path is already in canonical form
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(attempt->size));
+  curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferSize);
   curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
   curl_easy_setopt(easy, CURLOPT_READDATA, self);
   curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewindBody);
@@ -187,7 +197,7 @@ AttemptOutcome judgePutAttempt(PutAttempt& attempt, CURLcode result) {
     outcome.reason = "the server answered before the whole file was sent";
     return outcome;
   }
-  std::string md5 = attempt.sentMd5.finishHex();
+  std::string md5 = attempt.body->inMemory() ? attempt.body->md5Hex : attempt.sentMd5.finishHex();
   std::string etag = normalizedEtag(attempt.etag);
   if (etag.empty()) {
     outcome.reason = "HTTP " + std::to_string(status) + " without an ETag";

@@ -9,15 +9,14 @@
 
 #include "curl_handles.h"
 #include "file_digest.h"
-#include "source_file.h"
+#include "body_preparer.h"
 
 // One file's PutObject request, the same for every attempt.
 struct PutRequest {
   std::filesystem::path path;
   std::string url;
   std::string contentType;
-  SourceFile source;  // opened when the first attempt starts
-  std::string sha256Hex;
+  PreparedBody body;  // made before the first attempt, kept until the last
 };
 
 struct SigningSettings {
@@ -29,11 +28,11 @@ struct SigningSettings {
 // The state one attempt's libcurl callbacks work on. Heap-held: libcurl keeps
 // pointers to it until the easy handle is gone.
 struct PutAttempt {
-  int fd = -1;  // the request's SourceFile, which outlives the attempt
+  const PreparedBody* body = nullptr;  // the request's, which outlives the attempt
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
   std::uint64_t* bytesMoved = nullptr;  // shared counter for the speed display
-  Md5Stream sentMd5;
+  Md5Stream sentMd5;                    // of a streamed body's bytes as sent
   std::string readError;
   std::string etag;
   std::string responseBody;  // first bytes only: enough for an S3 error <Code>
@@ -47,7 +46,7 @@ struct PutAttemptStart {
   std::string error;  // empty on success
 };
 
-// Prepares the signed PUT of the request's open file; the caller adds
+// Prepares the signed PUT of the request's prepared body; the caller adds
 // attempt->easy to its multi handle.
 PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings& signing,
                                 std::uint64_t& bytesMoved);

@@ -9,10 +9,11 @@
 struct TransferSettings {
   int parallel = 10;
   SigningSettings signing;
+  std::uint64_t inMemoryLimit = defaultInMemoryLimit;  // larger files are streamed
 };
 
 // Uploads every request, at most `parallel` at once, retrying transient
 // failures; reports progress about once a second, one ERROR line per file
-// that did not arrive and the closing summary. `requests` need no open
-// source nor sha256Hex: both are made when a file's first attempt starts.
+// that did not arrive and the closing summary. `requests` need no body: it
+// is prepared on worker threads a few files ahead of the transfers.
 RunSummary runUploads(std::vector<PutRequest> requests, const TransferSettings& settings, ConsoleReport& report);
