@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "body_preparer.h"
 #include "curl_handles.h"
@@ -33,7 +34,7 @@ struct RunState {
   std::vector<int> attemptsMade;
   std::deque<size_t> waiting;
   size_t preparing = 0;
-  std::deque<size_t> ready;
+  std::set<size_t> ready;  // sent in the listing's order, whichever worker was first
   std::vector<Retry> retries;
   std::map<CURL*, Running> running;
   std::uint64_t bytesMoved = 0;
@@ -73,7 +74,7 @@ void collectPrepared(RunState& state, BodyPreparer& preparer, ConsoleReport& rep
       continue;
     }
     state.requests[done.index].body = std::move(done.result.body);
-    state.ready.push_back(done.index);
+    state.ready.insert(done.index);
   }
 }
 
@@ -97,8 +98,8 @@ void fillSlots(RunState& state, CURLM* multi, BodyPreparer& preparer, size_t loo
       index = due->index;
       state.retries.erase(due);
     } else if (!state.ready.empty()) {
-      index = state.ready.front();
-      state.ready.pop_front();
+      index = *state.ready.begin();
+      state.ready.erase(state.ready.begin());
     } else {
       return;
     }
