@@ -227,6 +227,30 @@ class FailureTest(ClientTestCase):
                     self.assertIn(os.path.join(local, victim), report.errors[0])
                     self.assertRegex(report.errors[0], reason)
 
+    def test_a_file_too_large_to_hold_is_streamed_and_checked_the_same(self):
+        big = "big.ts"  # above the client's in-memory limit of 8 MiB
+        cases = [("arrives", [], True, None), ("dropped once", ["drop"], True, None),
+                 ("ETag is not the MD5", ["bad-etag"], False, r"ETag")]
+        files = {"playlist.m3u8": b"#EXTM3U\n", big: os.urandom(9 << 20)}
+        for name, plan, arrives, reason in cases:
+            with self.subTest(name):
+                job_id = str(uuid.uuid4())
+                local = write_files(os.path.join(self.work, job_id), files)
+                proxy = FaultProxy(upstream_port=self.s3rver.port, plans={big: plan})
+                self.addCleanup(proxy.close)
+
+                result = run_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", proxy.endpoint))
+
+                report = Report(result.stdout)
+                prefix = f"replay/{job_id}/"
+                self.assertEqual(result.returncode, 0 if arrives else 1, report.text)
+                self.assert_summary(report, found=2, succeeded=1 + arrives, failed=1 - arrives)
+                if arrives:
+                    self.assertEqual(self.s3rver.get(prefix + big)[2], files[big])
+                else:
+                    self.assertEqual(len(report.errors), 1, report.errors)
+                    self.assertRegex(report.errors[0], reason)
+
     def test_a_bare_host_is_reached_over_https_with_certificate_checks(self):
         files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(10_000)}
         local = self.make_job(files)
