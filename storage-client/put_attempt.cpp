@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t maxKeptBody = 4096;
 constexpr long connectTimeoutSeconds = 15;
 constexpr long stallSeconds = 60;
-// Fewer, larger sends than libcurl's 64 KiB default.
-constexpr long uploadBufferSize = 512 << 10;
 
 size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
@@ -147,7 +145,6 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the key's path is already in canonical form
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(attempt->size));
-  curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferSize);
   curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
   curl_easy_setopt(easy, CURLOPT_READDATA, self);
   curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewindBody);

@@ -197,59 +197,40 @@ class FailureTest(ClientTestCase):
             ("403 is not retried", ["403"], 1, False, r"HTTP 403 \(Injected403\)"),
             ("ETag is not the MD5", ["bad-etag"], 1, False, r"ETag"),
         ]
-        files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(50_000), victim: os.urandom(300_000)}
-        for name, plan, attempts, arrives, reason in cases:
-            with self.subTest(name):
-                job_id = str(uuid.uuid4())
-                local = write_files(os.path.join(self.work, job_id), files)
-                proxy = FaultProxy(upstream_port=self.s3rver.port, plans={victim: plan})
-                self.addCleanup(proxy.close)
+        # Held in memory, and too large for that: streamed from the file.
+        for size in (300_000, 9 << 20):
+            files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(50_000), victim: os.urandom(size)}
+            for name, plan, attempts, arrives, reason in cases:
+                with self.subTest(name, size=size):
+                    self.check_faulty_link(files, victim, plan, attempts, arrives, reason)
 
-                result = run_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", proxy.endpoint))
+    def check_faulty_link(self, files, victim, plan, attempts, arrives, reason):
+        job_id = str(uuid.uuid4())
+        local = write_files(os.path.join(self.work, job_id), files)
+        proxy = FaultProxy(upstream_port=self.s3rver.port, plans={victim: plan})
+        self.addCleanup(proxy.close)
 
-                self.assert_no_secret(result)
-                self.assertEqual(proxy.attempts(victim), attempts)
-                report = Report(result.stdout)
-                if attempts == 4:  # three back-offs take 1.4 s: an update a second comes in between
-                    self.assertGreaterEqual(len(report.updates), 2, report.text)
-                prefix = f"replay/{job_id}/"
-                expected = {prefix + rel for rel in files if arrives or rel != victim}
-                self.assertEqual(self.s3rver.keys(prefix), expected)
-                if arrives:
-                    self.assertEqual(result.returncode, 0, report.text)
-                    self.assert_summary(report, found=3, succeeded=3, failed=0)
-                    self.assertEqual(report.errors, [])
-                    self.assertEqual(self.s3rver.get(prefix + victim)[2], files[victim])
-                else:
-                    self.assertEqual(result.returncode, 1, report.text)
-                    self.assert_summary(report, found=3, succeeded=2, failed=1)
-                    self.assertEqual(len(report.errors), 1, report.errors)
-                    self.assertIn(os.path.join(local, victim), report.errors[0])
-                    self.assertRegex(report.errors[0], reason)
+        result = run_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", proxy.endpoint))
 
-    def test_a_file_too_large_to_hold_is_streamed_and_checked_the_same(self):
-        big = "big.ts"  # above the client's in-memory limit of 8 MiB
-        cases = [("arrives", [], True, None), ("dropped once", ["drop"], True, None),
-                 ("ETag is not the MD5", ["bad-etag"], False, r"ETag")]
-        files = {"playlist.m3u8": b"#EXTM3U\n", big: os.urandom(9 << 20)}
-        for name, plan, arrives, reason in cases:
-            with self.subTest(name):
-                job_id = str(uuid.uuid4())
-                local = write_files(os.path.join(self.work, job_id), files)
-                proxy = FaultProxy(upstream_port=self.s3rver.port, plans={big: plan})
-                self.addCleanup(proxy.close)
-
-                result = run_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", proxy.endpoint))
-
-                report = Report(result.stdout)
-                prefix = f"replay/{job_id}/"
-                self.assertEqual(result.returncode, 0 if arrives else 1, report.text)
-                self.assert_summary(report, found=2, succeeded=1 + arrives, failed=1 - arrives)
-                if arrives:
-                    self.assertEqual(self.s3rver.get(prefix + big)[2], files[big])
-                else:
-                    self.assertEqual(len(report.errors), 1, report.errors)
-                    self.assertRegex(report.errors[0], reason)
+        self.assert_no_secret(result)
+        self.assertEqual(proxy.attempts(victim), attempts)
+        report = Report(result.stdout)
+        if attempts == 4:  # three back-offs take 1.4 s: an update a second comes in between
+            self.assertGreaterEqual(len(report.updates), 2, report.text)
+        prefix = f"replay/{job_id}/"
+        expected = {prefix + rel for rel in files if arrives or rel != victim}
+        self.assertEqual(self.s3rver.keys(prefix), expected)
+        if arrives:
+            self.assertEqual(result.returncode, 0, report.text)
+            self.assert_summary(report, found=3, succeeded=3, failed=0)
+            self.assertEqual(report.errors, [])
+            self.assertEqual(self.s3rver.get(prefix + victim)[2], files[victim])
+        else:
+            self.assertEqual(result.returncode, 1, report.text)
+            self.assert_summary(report, found=3, succeeded=2, failed=1)
+            self.assertEqual(len(report.errors), 1, report.errors)
+            self.assertIn(os.path.join(local, victim), report.errors[0])
+            self.assertRegex(report.errors[0], reason)
 
     def test_a_bare_host_is_reached_over_https_with_certificate_checks(self):
         files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(10_000)}
