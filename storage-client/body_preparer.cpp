@@ -8,57 +8,12 @@
 
 namespace {
 
-// Hashed as it is read, while it is still in cache.
+// Small enough to stay in cache while both digests read it.
 constexpr std::size_t pieceSize = 256 << 10;
-constexpr std::size_t reuseStep = 512 << 10;
-
-// Reads [offset, offset + size) into `into`; empty on success.
-std::string readAt(int fd, unsigned char* into, std::size_t size, std::uint64_t offset) {
-  while (size > 0) {
-    ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::strerror(errno);
-    if (got == 0) return "the file became shorter while it was read";
-    into += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
-  }
-  return {};
-}
 
 }  // namespace
 
-void BufferPool::Buffer::release() {
-  if (bytes_ && pool_) pool_->giveBack(std::move(bytes_), capacity_);
-  bytes_.reset();
-  pool_.reset();
-}
-
-BufferPool::Buffer BufferPool::acquire(std::size_t size) {
-  Buffer buffer;
-  buffer.pool_ = shared_from_this();
-  {
-    std::lock_guard lock(mutex_);
-    auto fits = std::find_if(free_.begin(), free_.end(), [&](const auto& entry) { return entry.second >= size; });
-    if (fits != free_.end()) {
-      buffer.bytes_ = std::move(fits->first);
-      buffer.capacity_ = fits->second;
-      free_.erase(fits);
-      return buffer;
-    }
-  }
-  // Rounded up, so that files of about one size can share buffers.
-  buffer.capacity_ = std::max<std::size_t>(1, (size + reuseStep - 1) / reuseStep * reuseStep);
-  buffer.bytes_.reset(new unsigned char[buffer.capacity_]);
-  return buffer;
-}
-
-void BufferPool::giveBack(std::unique_ptr<unsigned char[]> bytes, std::size_t capacity) {
-  std::lock_guard lock(mutex_);
-  if (free_.size() < keep_) free_.emplace_back(std::move(bytes), capacity);
-}
-
-PreparedBodyResult prepareBody(const std::filesystem::path& path, std::uint64_t inMemoryLimit, BufferPool& pool) {
+PreparedBodyResult prepareBody(const std::filesystem::path& path, std::vector<unsigned char>& scratch) {
   PreparedBodyResult result;
   SourceFileResult opened = openSourceFile(path);
   if (!opened.error.empty()) {
@@ -67,26 +22,20 @@ PreparedBodyResult prepareBody(const std::filesystem::path& path, std::uint64_t 
   }
   PreparedBody& body = result.body;
   body.source = std::move(opened.file);
-  const std::uint64_t size = body.size();
-  const bool inMemory = size <= inMemoryLimit;
-  std::unique_ptr<unsigned char[]> streamPiece;
-  if (inMemory) {
-    body.bytes = pool.acquire(static_cast<std::size_t>(size));
-  } else {
-    streamPiece.reset(new unsigned char[pieceSize]);
-  }
+  scratch.resize(pieceSize);
 
   BodyDigester digester;
-  if (!inMemory) digester.skipMd5();  // taken from the bytes as they are sent
+  const std::uint64_t size = body.size();
   for (std::uint64_t offset = 0; offset < size;) {
-    std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size - offset));
-    unsigned char* into = inMemory ? body.bytes.get() + offset : streamPiece.get();
-    if (auto error = readAt(body.source.fd.get(), into, piece, offset); !error.empty()) {
-      result.error = error;
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size - offset));
+    ssize_t got = ::pread(body.source.fd.get(), scratch.data(), wanted, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      result.error = got < 0 ? std::strerror(errno) : "the file became shorter while it was read";
       return result;
     }
-    digester.update(into, piece);
-    offset += piece;
+    digester.update(scratch.data(), static_cast<std::size_t>(got));
+    offset += static_cast<std::uint64_t>(got);
   }
   BodyDigests digests = digester.finish();
   body.sha256Hex = std::move(digests.sha256Hex);
@@ -95,9 +44,7 @@ PreparedBodyResult prepareBody(const std::filesystem::path& path, std::uint64_t 
   return result;
 }
 
-BodyPreparer::BodyPreparer(int workers, std::uint64_t inMemoryLimit, std::size_t keepBuffers,
-                           std::function<void()> onReady)
-    : inMemoryLimit_(inMemoryLimit), pool_(std::make_shared<BufferPool>(keepBuffers)), onReady_(std::move(onReady)) {
+BodyPreparer::BodyPreparer(int workers, std::function<void()> onReady) : onReady_(std::move(onReady)) {
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -125,6 +72,7 @@ std::vector<BodyPreparer::Ready> BodyPreparer::takeReady() {
 }
 
 void BodyPreparer::work() {
+  std::vector<unsigned char> scratch;
   for (;;) {
     std::pair<std::size_t, std::filesystem::path> job;
     {
@@ -134,7 +82,7 @@ void BodyPreparer::work() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    PreparedBodyResult result = prepareBody(job.second, inMemoryLimit_, *pool_);
+    PreparedBodyResult result = prepareBody(job.second, scratch);
     {
       std::lock_guard lock(mutex_);
       ready_.push_back({job.first, std::move(result)});

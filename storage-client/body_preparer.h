@@ -6,7 +6,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,56 +15,16 @@
 #include "file_digest.h"
 #include "source_file.h"
 
-// Memory for whole files, handed back for the next file when one is done
-// with: a fresh allocation of megabytes costs a page fault per page, and
-// more than the copy into it. Keeps at most `keep` free buffers.
-class BufferPool : public std::enable_shared_from_this<BufferPool> {
- public:
-  class Buffer {
-   public:
-    Buffer() = default;
-    Buffer(Buffer&&) noexcept = default;
-    Buffer& operator=(Buffer&& other) noexcept {
-      release();
-      bytes_ = std::move(other.bytes_);
-      capacity_ = other.capacity_;
-      pool_ = std::move(other.pool_);
-      return *this;
-    }
-    ~Buffer() { release(); }
-    unsigned char* get() const { return bytes_.get(); }
-    explicit operator bool() const { return bytes_ != nullptr; }
-
-   private:
-    friend class BufferPool;
-    void release();
-    std::unique_ptr<unsigned char[]> bytes_;
-    std::size_t capacity_ = 0;
-    std::shared_ptr<BufferPool> pool_;
-  };
-
-  explicit BufferPool(std::size_t keep) : keep_(keep) {}
-  Buffer acquire(std::size_t size);  // thread-safe
-
- private:
-  void giveBack(std::unique_ptr<unsigned char[]> bytes, std::size_t capacity);
-
-  std::mutex mutex_;
-  std::size_t keep_;
-  std::vector<std::pair<std::unique_ptr<unsigned char[]>, std::size_t>> free_;
-};
-
-// A file made ready to send: open, stamped and hashed. A file of at most
-// the in-memory limit is read once, whole, and sent from memory, so the bytes
-// sent are the bytes hashed; a larger one is hashed in a first pass and
-// streamed from the same descriptor, its MD5 taken from the bytes sent.
+// A file made ready to send: open, stamped, and its SHA-256 (for the
+// signature) and MD5 taken in one pass. The body is then streamed from the
+// same descriptor. The server's ETag, the MD5 of what it received, is checked
+// against this MD5, so bytes sent that differ from the bytes hashed fail the
+// file, and so does a stamp that changed meanwhile.
 struct PreparedBody {
   SourceFile source;
-  BufferPool::Buffer bytes;  // the whole file, or empty when streamed
   std::string sha256Hex;
-  std::string md5Hex;  // of `bytes`; empty when streamed
+  std::string md5Hex;
   std::uint64_t size() const { return source.stamp.size; }
-  bool inMemory() const { return static_cast<bool>(bytes); }
 };
 
 struct PreparedBodyResult {
@@ -73,9 +32,9 @@ struct PreparedBodyResult {
   std::string error;  // empty on success
 };
 
-inline constexpr std::uint64_t defaultInMemoryLimit = 8 << 20;
-
-PreparedBodyResult prepareBody(const std::filesystem::path& path, std::uint64_t inMemoryLimit, BufferPool& pool);
+// `scratch` is the read buffer, kept by the caller from file to file (a fresh
+// one would cost a page fault per page each time).
+PreparedBodyResult prepareBody(const std::filesystem::path& path, std::vector<unsigned char>& scratch);
 
 // Prepares bodies on worker threads, so that reading and hashing never hold
 // up the transfers. `onReady` runs on a worker after each result (it wakes
@@ -87,8 +46,7 @@ class BodyPreparer {
     PreparedBodyResult result;
   };
 
-  // `keepBuffers`: how many bodies' memory to keep for reuse.
-  BodyPreparer(int workers, std::uint64_t inMemoryLimit, std::size_t keepBuffers, std::function<void()> onReady);
+  BodyPreparer(int workers, std::function<void()> onReady);
   ~BodyPreparer();  // abandons the queue, finishes what is under way, joins
   BodyPreparer(const BodyPreparer&) = delete;
   BodyPreparer& operator=(const BodyPreparer&) = delete;
@@ -99,8 +57,6 @@ class BodyPreparer {
  private:
   void work();
 
-  std::uint64_t inMemoryLimit_;
-  std::shared_ptr<BufferPool> pool_;
   std::function<void()> onReady_;
   std::mutex mutex_;
   std::condition_variable wanted_;

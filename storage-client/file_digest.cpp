@@ -35,21 +35,6 @@ std::string finishContext(EVP_MD_CTX* context) {
 
 }  // namespace
 
-struct Md5Stream::Context {
-  ContextHandle md5 = startContext(EVP_md5());
-};
-
-Md5Stream::Md5Stream() : context_(std::make_unique<Context>()) {}
-Md5Stream::~Md5Stream() = default;
-Md5Stream::Md5Stream(Md5Stream&&) noexcept = default;
-Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
-
-void Md5Stream::reset() { EVP_DigestInit_ex(context_->md5.get(), EVP_md5(), nullptr); }
-
-void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_->md5.get(), data, size); }
-
-std::string Md5Stream::finishHex() { return finishContext(context_->md5.get()); }
-
 struct BodyDigester::Contexts {
   ContextHandle sha256 = startContext(EVP_sha256());
   ContextHandle md5 = startContext(EVP_md5());
@@ -60,12 +45,12 @@ BodyDigester::~BodyDigester() = default;
 
 void BodyDigester::update(const void* data, std::size_t size) {
   EVP_DigestUpdate(contexts_->sha256.get(), data, size);
-  if (withMd5_) EVP_DigestUpdate(contexts_->md5.get(), data, size);
+  EVP_DigestUpdate(contexts_->md5.get(), data, size);
 }
 
 BodyDigests BodyDigester::finish() {
   BodyDigests digests;
   digests.sha256Hex = finishContext(contexts_->sha256.get());
-  if (withMd5_) digests.md5Hex = finishContext(contexts_->md5.get());
+  digests.md5Hex = finishContext(contexts_->md5.get());
   return digests;
 }

@@ -18,34 +18,25 @@ size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
   std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.size - attempt.offset);
   if (wanted == 0) return 0;
-  const PreparedBody& body = *attempt.body;
-  if (body.inMemory()) {
-    std::memcpy(buffer, body.bytes.get() + attempt.offset, wanted);
-    attempt.offset += wanted;
-    *attempt.bytesMoved += wanted;
-    return static_cast<size_t>(wanted);
-  }
   ssize_t got;
   do {
-    got = ::pread(body.source.fd.get(), buffer, wanted, static_cast<off_t>(attempt.offset));
+    got = ::pread(attempt.body->source.fd.get(), buffer, wanted, static_cast<off_t>(attempt.offset));
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     attempt.readError = got < 0 ? std::strerror(errno) : "the file became shorter while it was sent";
     return CURL_READFUNC_ABORT;
   }
-  attempt.sentMd5.update(buffer, static_cast<size_t>(got));
   attempt.offset += static_cast<std::uint64_t>(got);
   *attempt.bytesMoved += static_cast<std::uint64_t>(got);
   return static_cast<size_t>(got);
 }
 
 // libcurl rewinds a body it must send again (a reused connection that had
-// gone stale); only a rewind to the start keeps the MD5 right.
+// gone stale); only a rewind to the start keeps the offset count right.
 int rewindBody(void* userdata, curl_off_t offset, int origin) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
   if (origin != SEEK_SET || offset != 0) return CURL_SEEKFUNC_CANTSEEK;
   attempt.offset = 0;
-  attempt.sentMd5.reset();
   return CURL_SEEKFUNC_OK;
 }
 
@@ -194,14 +185,15 @@ AttemptOutcome judgePutAttempt(PutAttempt& attempt, CURLcode result) {
     outcome.reason = "the server answered before the whole file was sent";
     return outcome;
   }
-  std::string md5 = attempt.body->inMemory() ? attempt.body->md5Hex : attempt.sentMd5.finishHex();
+  // The server's MD5 of what it received against ours of what was hashed.
+  const std::string& md5 = attempt.body->md5Hex;
   std::string etag = normalizedEtag(attempt.etag);
   if (etag.empty()) {
     outcome.reason = "HTTP " + std::to_string(status) + " without an ETag";
     return outcome;
   }
   if (etag != md5) {
-    outcome.reason = "ETag " + etag + " is not the MD5 " + md5 + " of the bytes sent";
+    outcome.reason = "ETag " + etag + " is not the MD5 " + md5 + " of the file";
     return outcome;
   }
   outcome.verdict = AttemptVerdict::uploaded;

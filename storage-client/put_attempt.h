@@ -32,7 +32,6 @@ struct PutAttempt {
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
   std::uint64_t* bytesMoved = nullptr;  // shared counter for the speed display
-  Md5Stream sentMd5;                    // of a streamed body's bytes as sent
   std::string readError;
   std::string etag;
   std::string responseBody;  // first bytes only: enough for an S3 error <Code>
@@ -59,5 +58,5 @@ struct AttemptOutcome {
 };
 
 // Judges a finished attempt: transport errors, 5xx and 429 may be retried;
-// other statuses and an ETag that is not the MD5 of the bytes sent fail.
+// other statuses and an ETag that is not the MD5 of the bytes hashed fail.
 AttemptOutcome judgePutAttempt(PutAttempt& attempt, CURLcode result);

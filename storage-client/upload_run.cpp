@@ -52,7 +52,7 @@ std::uint64_t perSecond(std::uint64_t bytes, Clock::duration over) {
 
 void failFile(RunState& state, ConsoleReport& report, size_t index, const std::string& reason) {
   ++state.summary.failed;
-  state.requests[index].body = {};  // its memory and descriptor are no longer needed
+  state.requests[index].body = {};  // closes its descriptor
   writeErrorLine(report, "failed to upload " + state.requests[index].path.string() + ": " + reason);
 }
 
@@ -79,7 +79,7 @@ void collectPrepared(RunState& state, BodyPreparer& preparer, ConsoleReport& rep
 }
 
 // Keeps the preparer a few files ahead of the transfers (which bounds the
-// memory that prepared bodies hold), then fills the free transfer slots.
+// open descriptors), then fills the free transfer slots.
 void fillSlots(RunState& state, CURLM* multi, BodyPreparer& preparer, size_t lookAhead,
                const TransferSettings& settings, ConsoleReport& report) {
   const auto slots = static_cast<size_t>(settings.parallel);
@@ -172,9 +172,7 @@ RunSummary runUploads(std::vector<PutRequest> requests, const TransferSettings& 
   }
   const int workers = preparerThreadCount(state.requests.size());
   // Declared after the multi handle: its workers wake it until they are joined.
-  BodyPreparer preparer(state.waiting.empty() ? 0 : workers, settings.inMemoryLimit,
-                        static_cast<size_t>(settings.parallel + workers),
-                        [handle = multi.get()] { curl_multi_wakeup(handle); });
+  BodyPreparer preparer(state.waiting.empty() ? 0 : workers, [handle = multi.get()] { curl_multi_wakeup(handle); });
 
   while (state.busy()) {
     collectPrepared(state, preparer, report);

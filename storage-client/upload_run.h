@@ -9,7 +9,6 @@
 struct TransferSettings {
   int parallel = 10;
   SigningSettings signing;
-  std::uint64_t inMemoryLimit = defaultInMemoryLimit;  // larger files are streamed
 };
 
 // Uploads every request, at most `parallel` at once, retrying transient

@@ -35,49 +35,36 @@ const std::string abcMd5 = "900150983cd24fb0d6963f7d28e17f72";
 
 }  // namespace
 
-TEST(PrepareBody, HeldInMemoryUpToTheLimitStreamedAbove) {
+TEST(PrepareBody, BothDigestsOfTheWholeFileAndItsStamp) {
   TempFolder folder;
-  auto path = folder.write("abc.ts", "abc");
-  auto pool = std::make_shared<BufferPool>(4);
+  std::vector<unsigned char> scratch;
+  std::string large(700'000, 'a');  // more than one read piece
+  large += "end";
   struct Case {
-    std::uint64_t limit;
-    bool inMemory;
-    std::string md5;  // empty when streamed: taken from the bytes as they are sent
-  } cases[] = {{3, true, abcMd5}, {1 << 20, true, abcMd5}, {2, false, ""}};
+    std::string data;
+    std::string sha256;
+    std::string md5;
+  } cases[] = {
+      {"abc", abcSha256, abcMd5},
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", "d41d8cd98f00b204e9800998ecf8427e"},
+  };
   for (const auto& c : cases) {
-    PreparedBodyResult prepared = prepareBody(path, c.limit, *pool);
-    ASSERT_EQ(prepared.error, "") << c.limit;
-    EXPECT_EQ(prepared.body.inMemory(), c.inMemory) << c.limit;
-    EXPECT_EQ(prepared.body.size(), 3u);
-    EXPECT_EQ(prepared.body.sha256Hex, abcSha256) << c.limit;
-    EXPECT_EQ(prepared.body.md5Hex, c.md5) << c.limit;
-    if (c.inMemory) EXPECT_EQ(std::string(reinterpret_cast<const char*>(prepared.body.bytes.get()), 3), "abc");
+    PreparedBodyResult prepared = prepareBody(folder.write("f.ts", c.data), scratch);
+    ASSERT_EQ(prepared.error, "") << c.data;
+    EXPECT_EQ(prepared.body.size(), c.data.size());
+    EXPECT_EQ(prepared.body.sha256Hex, c.sha256);
+    EXPECT_EQ(prepared.body.md5Hex, c.md5);
     EXPECT_TRUE(prepared.body.source.fd);
   }
+  PreparedBodyResult big = prepareBody(folder.write("big.ts", large), scratch);
+  ASSERT_EQ(big.error, "");
+  BodyDigester whole;
+  whole.update(large.data(), large.size());
+  BodyDigests expected = whole.finish();
+  EXPECT_EQ(big.body.sha256Hex, expected.sha256Hex);
+  EXPECT_EQ(big.body.md5Hex, expected.md5Hex);
 
-  PreparedBodyResult empty = prepareBody(folder.write("empty.ts", ""), 1 << 20, *pool);
-  ASSERT_EQ(empty.error, "");
-  EXPECT_TRUE(empty.body.inMemory());
-  EXPECT_EQ(empty.body.md5Hex, "d41d8cd98f00b204e9800998ecf8427e");
-
-  EXPECT_NE(prepareBody(folder.path("missing.ts"), 1 << 20, *pool).error, "");
-}
-
-TEST(BufferPool, ReusesReturnedBuffersAndKeepsAFew) {
-  auto pool = std::make_shared<BufferPool>(1);
-  unsigned char* first;
-  {
-    BufferPool::Buffer a = pool->acquire(2'000'000);
-    BufferPool::Buffer b = pool->acquire(2'000'000);
-    first = a.get();
-    EXPECT_NE(a.get(), b.get());
-  }  // both handed back; one is kept
-  BufferPool::Buffer again = pool->acquire(1'900'000);  // smaller fits in a kept one
-  EXPECT_TRUE(again);
-  BufferPool::Buffer fresh = pool->acquire(1'900'000);
-  EXPECT_NE(again.get(), fresh.get());
-  BufferPool::Buffer larger = pool->acquire(8'000'000);
-  EXPECT_NE(larger.get(), first);
+  EXPECT_NE(prepareBody(folder.path("missing.ts"), scratch).error, "");
 }
 
 TEST(BodyPreparer, EveryFileComesBackOnceAndWakesTheOwner) {
@@ -88,7 +75,7 @@ TEST(BodyPreparer, EveryFileComesBackOnceAndWakesTheOwner) {
   int wakes = 0;
   std::vector<BodyPreparer::Ready> ready;
   {
-    BodyPreparer preparer(3, 1 << 20, 8, [&] {
+    BodyPreparer preparer(3, [&] {
       std::lock_guard lock(mutex);
       ++wakes;
       woken.notify_one();

@@ -26,18 +26,4 @@ TEST(BodyDigester, KnownDigestsWholeOrInPieces) {
       EXPECT_EQ(digests.md5Hex, c.md5) << c.data.size() << " in pieces of " << piece;
     }
   }
-  BodyDigester shaOnly;
-  shaOnly.skipMd5();
-  shaOnly.update("abc", 3);
-  BodyDigests digests = shaOnly.finish();
-  EXPECT_EQ(digests.sha256Hex, cases[1].sha256);
-  EXPECT_EQ(digests.md5Hex, "");
-}
-
-TEST(Md5Stream, ResetStartsOver) {
-  Md5Stream md5;
-  md5.update("xyz", 3);
-  md5.reset();
-  md5.update("abc", 3);
-  EXPECT_EQ(md5.finishHex(), "900150983cd24fb0d6963f7d28e17f72");
 }
