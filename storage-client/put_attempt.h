@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "curl_handles.h"
-#include "file_digest.h"
 #include "body_preparer.h"
+#include "curl_handles.h"
 
 // One file's PutObject request, the same for every attempt.
 struct PutRequest {

@@ -32,6 +32,8 @@ StampResult stampOf(int fd) {
 
 SourceFileResult openSourceFile(const std::filesystem::path& path) {
   SourceFileResult result;
+  // O_NONBLOCK: a FIFO put in the file's place since the listing must not
+  // hang the open; it is then refused as not a regular file.
   result.file.fd = platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!result.file.fd) {
     result.error = std::strerror(errno);

@@ -202,9 +202,9 @@ class FaultProxy:
     """An HTTP/1.1 server on 127.0.0.1 that records every request. A request
     whose path contains a key of `plans` takes the next action of its plan
     ("drop", "bad-etag", a status code, or "hold": set `held` and wait for
-    `release` before reading the body, then go on as without a plan); otherwise (and once a plan is used
-    up) it is forwarded to the upstream port, or, without one, answered 200
-    with the body's MD5 as ETag. With tls=(certfile, keyfile) it speaks
+    `release` before reading the body, then go on as without a plan);
+    otherwise (and once a plan is used up) it is forwarded to the upstream
+    port, or, without one, answered 200 with the body's MD5 as ETag. With tls=(certfile, keyfile) it speaks
     HTTPS; `connections` counts accepted connections."""
 
     def __init__(self, upstream_port=None, plans=None, tls=None):
