@@ -197,7 +197,7 @@ class FailureTest(ClientTestCase):
             ("403 is not retried", ["403"], 1, False, r"HTTP 403 \(Injected403\)"),
             ("ETag is not the MD5", ["bad-etag"], 1, False, r"ETag"),
         ]
-        # Held in memory, and too large for that: streamed from the file.
+        # A file of a few read pieces, and one of many: a longer transfer to cut.
         for size in (300_000, 9 << 20):
             files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(50_000), victim: os.urandom(size)}
             for name, plan, attempts, arrives, reason in cases:
