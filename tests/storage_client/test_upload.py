@@ -293,15 +293,15 @@ class ChangedFileTest(ClientTestCase):
             ("appended to while it is sent", "b.ts", "b.ts", append, r"changed size"),
             ("cut short while it is sent", "b.ts", "b.ts", cut_short, r"changed size"),
             ("rewritten in place while it is sent", "b.ts", "b.ts", rewrite_in_place, r"modified"),
-            # Read after the change or before it: either way what is sent is
-            # what is hashed, and a later change is noticed.
+            # Sent before the change, read after it, or caught by it: either
+            # way what is sent is what is hashed.
             ("appended to while an earlier file is sent", "a.ts", "b.ts", append, r"changed size|None"),
         ]
         for name, held, changed, change, reason in cases:
             with self.subTest(name):
                 job_id = str(uuid.uuid4())
-                local = write_files(os.path.join(self.work, job_id),
-                                    {"a.ts": os.urandom(30_000), "b.ts": os.urandom(40_000)})
+                before = {"a.ts": os.urandom(30_000), "b.ts": os.urandom(40_000)}
+                local = write_files(os.path.join(self.work, job_id), before)
                 capture = FaultProxy(plans={held: ["hold"]})
                 self.addCleanup(capture.close)
                 client = start_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", capture.endpoint,
@@ -328,7 +328,7 @@ class ChangedFileTest(ClientTestCase):
                         continue
                     request = next(r for r in reversed(capture.requests) if r["path"].endswith("/" + rel))
                     with open(os.path.join(local, rel), "rb") as f:
-                        self.assertEqual(request["body"], f.read(), rel)
+                        self.assertIn(request["body"], (before[rel], f.read()), rel)
                     self.assertEqual(dict(request["headers"])["x-amz-content-sha256"],
                                      hashlib.sha256(request["body"]).hexdigest(), rel)
 
