@@ -1,13 +1,6 @@
 #include "file_digest.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
-#include "platform/unique_fd.h"
+#include <openssl/evp.h>
 
 namespace {
 
@@ -25,48 +18,39 @@ std::string toHex(const unsigned char* bytes, unsigned int size) {
 struct FreeContext {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+using ContextHandle = std::unique_ptr<EVP_MD_CTX, FreeContext>;
+
+ContextHandle startContext(const EVP_MD* kind) {
+  ContextHandle context(EVP_MD_CTX_new());
+  if (context) EVP_DigestInit_ex(context.get(), kind, nullptr);
+  return context;
+}
+
+std::string finishContext(EVP_MD_CTX* context) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!context || EVP_DigestFinal_ex(context, digest, &size) != 1) return {};
+  return toHex(digest, size);
+}
 
 }  // namespace
 
-DigestResult sha256OfFile(const std::filesystem::path& path) {
-  DigestResult result;
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    result.error = path.string() + ": " + std::strerror(errno);
-    return result;
-  }
-  std::unique_ptr<EVP_MD_CTX, FreeContext> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-    result.error = "cannot start SHA-256";
-    return result;
-  }
-  std::vector<unsigned char> buffer(1 << 16);
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.error = path.string() + ": " + std::strerror(errno);
-      return result;
-    }
-    if (got == 0) break;
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got));
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context.get(), digest, &size);
-  result.hex = toHex(digest, size);
-  return result;
+struct BodyDigester::Contexts {
+  ContextHandle sha256 = startContext(EVP_sha256());
+  ContextHandle md5 = startContext(EVP_md5());
+};
+
+BodyDigester::BodyDigester() : contexts_(std::make_unique<Contexts>()) {}
+BodyDigester::~BodyDigester() = default;
+
+void BodyDigester::update(const void* data, std::size_t size) {
+  EVP_DigestUpdate(contexts_->sha256.get(), data, size);
+  EVP_DigestUpdate(contexts_->md5.get(), data, size);
 }
 
-Md5Stream::Md5Stream() : context_(EVP_MD_CTX_new()) { reset(); }
-
-void Md5Stream::reset() { EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr); }
-
-void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
-
-std::string Md5Stream::finishHex() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context_.get(), digest, &size);
-  return toHex(digest, size);
+BodyDigests BodyDigester::finish() {
+  BodyDigests digests;
+  digests.sha256Hex = finishContext(contexts_->sha256.get());
+  digests.md5Hex = finishContext(contexts_->md5.get());
+  return digests;
 }
