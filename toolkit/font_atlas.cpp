@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -71,6 +72,22 @@ std::vector<unsigned char> scaleBgra(const unsigned char* src, int sw, int sh, i
   return out;
 }
 
+// What a set of code points needs: glyphs of the main font, glyphs merged
+// from outline fallback fonts (by file), and colour glyphs.
+struct Sources {
+  std::vector<uint32_t> covered;
+  std::map<std::string, std::vector<uint32_t>> merges;
+  std::vector<ColorGlyph> colors;
+};
+
+// Glyph ranges handed to an atlas, kept alive until it is built.
+struct RangeStore {
+  std::vector<ImWchar> main;
+  std::vector<std::vector<ImWchar>> merges;
+};
+
+constexpr int atlasWidth = 1024;
+
 }  // namespace
 
 struct FontAtlas::State {
@@ -85,12 +102,13 @@ struct FontAtlas::State {
 
   // Kept alive while the atlas refers to them.
   std::vector<unsigned char> sansFont;
-  std::vector<ImWchar> mainRanges;
-  std::vector<std::vector<ImWchar>> mergeRanges;
-  std::vector<ColorGlyph> colorGlyphs;
+  RangeStore ranges;
 
   ImFont* regular = nullptr;
   ImFont* bold = nullptr;
+
+  // Free room for added glyphs: shelves below what the last build packed.
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;
 
   FT_Face memoryFace(const unsigned char* data, size_t size) {
     auto it = memoryFaces.find(data);
@@ -135,93 +153,104 @@ struct FontAtlas::State {
     return g;
   }
 
-  void rebuild(ImFontAtlas& atlas, const Theme& theme) {
-    atlas.Clear();
-    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    mergeRanges.clear();
-    colorGlyphs.clear();
-
-    StaticResource regularRes = theme.Font({});
-    StaticResource boldRes = theme.Font({.bold = true});
-    const unsigned char* data = regularRes.content.data();
-    size_t size = regularRes.content.size();
-    if (size == 0) {
-      if (sansFont.empty()) {
-        if (auto file = findSansFont()) {
-          std::ifstream in(*file, std::ios::binary);
-          sansFont.assign(std::istreambuf_iterator<char>(in), {});
-        }
+  // The bytes of the theme's regular font, or of the system's sans font.
+  std::pair<const unsigned char*, size_t> mainFontBytes(const Theme& theme) {
+    StaticResource res = theme.Font({});
+    if (!res.content.empty()) return {res.content.data(), res.content.size()};
+    if (sansFont.empty()) {
+      if (auto file = findSansFont()) {
+        std::ifstream in(*file, std::ios::binary);
+        sansFont.assign(std::istreambuf_iterator<char>(in), {});
       }
-      data = sansFont.data();
-      size = sansFont.size();
     }
-    FT_Face face = size ? memoryFace(data, size) : nullptr;
+    return {sansFont.data(), sansFont.size()};
+  }
 
-    std::vector<uint32_t> covered, missing;
-    for (uint32_t cp : noteCodePoints()) {
+  Sources sortCodePoints(const std::vector<uint32_t>& cps, FT_Face face) {
+    Sources src;
+    std::vector<uint32_t> missing;
+    for (uint32_t cp : cps) {
       if (cp > 0xffff) continue;  // ImWchar holds the Basic Multilingual Plane only
       if (face && FT_Get_Char_Index(face, cp) != 0) {
-        covered.push_back(cp);
+        src.covered.push_back(cp);
       } else {
         missing.push_back(cp);
       }
     }
-    mainRanges = toRanges(covered);
-
-    ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
-    if (face) {
-      regular = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), int(size), pixelSize,
-                                           &cfg, mainRanges.data());
-    } else {
-      regular = atlas.AddFontDefault();
-    }
-
-    // Characters the font lacks: colour emoji become custom glyphs, anything
-    // else is merged from an outline font that has it.
-    std::map<std::string, std::vector<uint32_t>> merges;
+    // Characters the font lacks: colour emoji become coloured glyphs,
+    // anything else is merged from an outline font that has it.
     for (uint32_t cp : missing) {
       for (const std::string& file : fallbacksFor(cp)) {
         FT_Face fb = fileFace(file);
         if (!fb) continue;
         if (auto g = renderColor(fb, cp)) {
-          colorGlyphs.push_back(std::move(*g));
+          src.colors.push_back(std::move(*g));
           break;
         }
         if (FT_IS_SCALABLE(fb)) {
-          merges[file].push_back(cp);
+          src.merges[file].push_back(cp);
           break;
         }
       }
     }
-    for (auto& [file, cps] : merges) {
-      mergeRanges.push_back(toRanges(cps));
+    return src;
+  }
+
+  // Adds the regular font (with its merges) and the bold one for src's
+  // outline glyphs; returns them.
+  std::pair<ImFont*, ImFont*> addFonts(ImFontAtlas& atlas, const Theme& theme, const Sources& src,
+                                       RangeStore& keep) {
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    atlas.TexDesiredWidth = atlasWidth;
+    auto [data, size] = mainFontBytes(theme);
+    keep.main = toRanges(src.covered);
+    keep.merges.clear();
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    ImFont* font = size ? atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), int(size),
+                                                     pixelSize, &cfg, keep.main.data())
+                        : atlas.AddFontDefault();
+    for (const auto& [file, cps] : src.merges) {
+      keep.merges.push_back(toRanges(cps));
       ImFontConfig merge;
       merge.MergeMode = true;
-      atlas.AddFontFromFileTTF(file.c_str(), pixelSize, &merge, mergeRanges.back().data());
+      atlas.AddFontFromFileTTF(file.c_str(), pixelSize, &merge, keep.merges.back().data());
     }
-    for (ColorGlyph& g : colorGlyphs) {
+    ImFont* boldFont = font;
+    StaticResource boldRes = theme.Font({.bold = true});
+    if (boldRes.content.data() != theme.Font({}).content.data() && !boldRes.content.empty()) {
+      ImFontConfig boldCfg;
+      boldCfg.FontDataOwnedByAtlas = false;
+      boldFont = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(boldRes.content.data()),
+                                            int(boldRes.content.size()), pixelSize, &boldCfg,
+                                            keep.main.data());
+    }
+    return {font, boldFont};
+  }
+
+  void rebuild(ImFontAtlas& atlas, const Theme& theme) {
+    atlas.Clear();
+    auto [data, size] = mainFontBytes(theme);
+    FT_Face face = size ? memoryFace(data, size) : nullptr;
+    Sources src = sortCodePoints(noteCodePoints(), face);
+    std::tie(regular, bold) = addFonts(atlas, theme, src, ranges);
+    for (ColorGlyph& g : src.colors) {
       float advance = float(g.width) + std::round(pixelSize * 0.08f);
       ImVec2 offset(0, std::round((pixelSize - float(g.height)) * 0.5f));
       g.rectId = atlas.AddCustomRectFontGlyph(regular, ImWchar(g.codePoint), g.width, g.height,
                                               advance, offset);
     }
 
-    bold = regular;
-    if (boldRes.content.data() != regularRes.content.data() && !boldRes.content.empty()) {
-      ImFontConfig boldCfg;
-      boldCfg.FontDataOwnedByAtlas = false;
-      bold = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(boldRes.content.data()),
-                                        int(boldRes.content.size()), pixelSize, &boldCfg,
-                                        mainRanges.data());
-    }
-
     atlas.Build();
     unsigned char* pixels = nullptr;
     int texWidth = 0, texHeight = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &texWidth, &texHeight);
-    for (const ColorGlyph& g : colorGlyphs) {
+    // Glyphs added later go into the RGBA pixels only.
+    IM_FREE(atlas.TexPixelsAlpha8);
+    atlas.TexPixelsAlpha8 = nullptr;
+    int used = 0;
+    for (const ColorGlyph& g : src.colors) {
       const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rectId);
       if (!r || !pixels) continue;
       for (int y = 0; y < g.height; ++y) {
@@ -231,6 +260,137 @@ struct FontAtlas::State {
       if (auto* glyph = const_cast<ImFontGlyph*>(regular->FindGlyphNoFallback(ImWchar(g.codePoint))))
         glyph->Colored = 1;
     }
+    for (const ImFontAtlasCustomRect& r : atlas.CustomRects) used = std::max(used, r.Y + r.Height);
+    for (ImFont* font : atlas.Fonts)
+      for (const ImFontGlyph& g : font->Glyphs)
+        used = std::max(used, int(std::ceil(g.V1 * float(texHeight))));
+    shelfX = 0;
+    shelfY = used + atlas.TexGlyphPadding;
+    shelfHeight = 0;
+  }
+
+  // Doubles the texture's height; the glyphs' texture coordinates follow.
+  void growTexture(ImFontAtlas& atlas) {
+    int width = atlas.TexWidth, height = atlas.TexHeight, taller = height * 2;
+    auto* pixels = static_cast<unsigned int*>(IM_ALLOC(size_t(width) * taller * 4));
+    std::memcpy(pixels, atlas.TexPixelsRGBA32, size_t(width) * height * 4);
+    std::memset(pixels + size_t(width) * height, 0, size_t(width) * (taller - height) * 4);
+    IM_FREE(atlas.TexPixelsRGBA32);
+    atlas.TexPixelsRGBA32 = pixels;
+    atlas.TexHeight = taller;
+    atlas.TexUvScale = ImVec2(1.0f / float(width), 1.0f / float(taller));
+    float k = float(height) / float(taller);
+    atlas.TexUvWhitePixel.y *= k;
+    for (ImVec4& line : atlas.TexUvLines) line.y *= k, line.w *= k;
+    for (ImFont* font : atlas.Fonts) {
+      for (ImFontGlyph& g : font->Glyphs) g.V0 *= k, g.V1 *= k;
+    }
+  }
+
+  // Finds room for a w x h glyph; sets replaced when the texture had to grow.
+  std::pair<int, int> place(ImFontAtlas& atlas, int w, int h, bool& replaced) {
+    int pad = atlas.TexGlyphPadding;
+    if (shelfX + w > atlas.TexWidth) {
+      shelfY += shelfHeight + pad;
+      shelfX = 0;
+      shelfHeight = 0;
+    }
+    while (shelfY + h > atlas.TexHeight) {
+      growTexture(atlas);
+      replaced = true;
+    }
+    std::pair<int, int> at{shelfX, shelfY};
+    shelfX += w + pad;
+    shelfHeight = std::max(shelfHeight, h);
+    return at;
+  }
+
+  // Adds a glyph whose pixels are already placed at (x, y) in the texture.
+  static ImFontGlyph& addGlyph(ImFont& font, const ImFontAtlas& atlas, const ImFontGlyph& g, int x,
+                               int y, int w, int h) {
+    float u = atlas.TexUvScale.x, v = atlas.TexUvScale.y;
+    font.AddGlyph(nullptr, ImWchar(g.Codepoint), g.X0, g.Y0, g.X1, g.Y1, float(x) * u,
+                  float(y) * v, float(x + w) * u, float(y + h) * v, g.AdvanceX);
+    return font.Glyphs.back();
+  }
+
+  // Adds new code points to the built atlas: they are rasterised in an
+  // atlas of their own (the same fonts at the same size), then copied into
+  // free room of this one. False when that cannot be done.
+  bool add(ImFontAtlas& atlas, const Theme& theme, const std::vector<uint32_t>& fresh,
+           Update& out) {
+    auto [data, size] = mainFontBytes(theme);
+    FT_Face face = size ? memoryFace(data, size) : nullptr;
+    if (!face || !regular || !atlas.TexPixelsRGBA32) return false;
+    std::vector<uint32_t> cps;
+    for (uint32_t cp : fresh)
+      if (cp <= 0xffff && !regular->FindGlyphNoFallback(ImWchar(cp))) cps.push_back(cp);
+    if (cps.empty()) return true;
+    Sources src = sortCodePoints(cps, face);
+
+    ImFontAtlas scratch;
+    RangeStore keep;
+    ImFont* newRegular = nullptr;
+    ImFont* newBold = nullptr;
+    unsigned char* alpha = nullptr;
+    int tw = 0, th = 0;
+    if (!src.covered.empty() || !src.merges.empty()) {
+      scratch.Flags = ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
+      std::tie(newRegular, newBold) = addFonts(scratch, theme, src, keep);
+      if (!scratch.Build()) return false;
+      scratch.GetTexDataAsAlpha8(&alpha, &tw, &th);
+    }
+
+    int x0 = atlas.TexWidth, y0 = atlas.TexHeight, x1 = 0, y1 = 0;
+    auto copyInto = [&](ImFont* to, ImFont* from) {
+      if (!to || !from) return;
+      // ImGui appends a tab glyph after the others when it builds the
+      // lookup table; it comes back after the new glyphs.
+      if (!to->Glyphs.empty() && to->Glyphs.back().Codepoint == '\t') to->Glyphs.pop_back();
+      for (const ImFontGlyph& g : from->Glyphs) {
+        if (g.Codepoint == '\t' || to->FindGlyphNoFallback(ImWchar(g.Codepoint))) continue;
+        int sx = int(std::lround(g.U0 * float(tw))), sy = int(std::lround(g.V0 * float(th)));
+        int w = int(std::lround(g.U1 * float(tw))) - sx, h = int(std::lround(g.V1 * float(th))) - sy;
+        if (!g.Visible || w <= 0 || h <= 0) {
+          addGlyph(*to, atlas, g, 0, 0, 0, 0);
+          continue;
+        }
+        auto [x, y] = place(atlas, w, h, out.replaced);
+        for (int r = 0; r < h; ++r) {
+          const unsigned char* a = alpha + size_t(sy + r) * tw + sx;
+          unsigned int* d = atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x;
+          for (int c = 0; c < w; ++c) d[c] = IM_COL32(255, 255, 255, a[c]);
+        }
+        addGlyph(*to, atlas, g, x, y, w, h);
+        x0 = std::min(x0, x), y0 = std::min(y0, y);
+        x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+      }
+    };
+    copyInto(regular, newRegular);
+    if (bold != regular) copyInto(bold, newBold);
+    for (const ColorGlyph& c : src.colors) {
+      if (regular->FindGlyphNoFallback(ImWchar(c.codePoint))) continue;
+      if (!regular->Glyphs.empty() && regular->Glyphs.back().Codepoint == '\t')
+        regular->Glyphs.pop_back();
+      auto [x, y] = place(atlas, c.width, c.height, out.replaced);
+      for (int r = 0; r < c.height; ++r) {
+        std::memcpy(atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x,
+                    &c.rgba[size_t(r) * c.width * 4], size_t(c.width) * 4);
+      }
+      ImFontGlyph g{};
+      g.Codepoint = c.codePoint;
+      g.Y0 = std::round((pixelSize - float(c.height)) * 0.5f);
+      g.X1 = float(c.width);
+      g.Y1 = g.Y0 + float(c.height);
+      g.AdvanceX = float(c.width) + std::round(pixelSize * 0.08f);
+      addGlyph(*regular, atlas, g, x, y, c.width, c.height).Colored = 1;
+      x0 = std::min(x0, x), y0 = std::min(y0, y);
+      x1 = std::max(x1, x + c.width), y1 = std::max(y1, y + c.height);
+    }
+    regular->BuildLookupTable();
+    if (bold != regular) bold->BuildLookupTable();
+    if (!out.replaced && x1 > x0) out.dirty = {x0, y0, x1 - x0, y1 - y0};
+    return true;
   }
 };
 
@@ -244,15 +404,18 @@ FontAtlas::~FontAtlas() {
   FT_Done_FreeType(s_->ft);
 }
 
-bool FontAtlas::update(ImFontAtlas& atlas, const Theme& theme, float pixelSize) {
-  bool fresh = !takeNewCodePoints().empty();
+FontAtlas::Update FontAtlas::update(ImFontAtlas& atlas, const Theme& theme, float pixelSize) {
+  std::vector<uint32_t> fresh = takeNewCodePoints();
   const void* key = theme.Font({}).content.data();
-  if (s_->built && !fresh && pixelSize == s_->pixelSize && key == s_->fontKey) return false;
+  Update out;
+  if (s_->built && pixelSize == s_->pixelSize && key == s_->fontKey) {
+    if (fresh.empty() || s_->add(atlas, theme, fresh, out)) return out;
+  }
   s_->built = true;
   s_->pixelSize = pixelSize;
   s_->fontKey = key;
   s_->rebuild(atlas, theme);
-  return true;
+  return {true, {}};
 }
 
 ImFont* FontAtlas::fontFor(TextStyle style) const { return style.bold ? s_->bold : s_->regular; }

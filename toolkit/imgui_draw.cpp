@@ -1,6 +1,8 @@
 #include "toolkit/imgui_draw.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "toolkit/font_atlas.h"
 
@@ -94,6 +96,30 @@ void drawText(ImVec2 pos, ImU32 color, std::string_view text, TextStyle style) {
   ImFont* f = fontFor(style);
   ImGui::GetWindowDrawList()->AddText(f, f->FontSize, pos, color, text.data(),
                                       text.data() + text.size());
+}
+
+uint64_t drawDataDigest(const ImDrawData& data) {
+  uint64_t digest = 0;
+  auto mix = [&](const void* bytes, size_t size) {
+    size_t h = std::hash<std::string_view>{}({static_cast<const char*>(bytes), size});
+    digest = (digest ^ h) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+  };
+  mix(&data.DisplayPos, sizeof data.DisplayPos);
+  mix(&data.DisplaySize, sizeof data.DisplaySize);
+  mix(&data.FramebufferScale, sizeof data.FramebufferScale);
+  for (int i = 0; i < data.CmdListsCount; ++i) {
+    const ImDrawList& list = *data.CmdLists[i];
+    mix(list.VtxBuffer.Data, size_t(list.VtxBuffer.size_in_bytes()));
+    mix(list.IdxBuffer.Data, size_t(list.IdxBuffer.size_in_bytes()));
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return digest;
 }
 
 }  // namespace toolkit

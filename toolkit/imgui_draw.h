@@ -3,6 +3,8 @@
 // fonts, and text measuring. Set up by the window for each frame.
 #include <imgui.h>
 
+#include <cstdint>
+
 #include "toolkit/theme.h"
 #include "toolkit/widget.h"
 
@@ -35,5 +37,9 @@ class ImGuiTextMeasurer : public TextMeasurer {
 
 // Draws one line of text in the style's font.
 void drawText(ImVec2 pos, ImU32 color, std::string_view text, TextStyle style = {});
+
+// A digest of what a frame puts on screen: a frame whose digest equals the
+// last drawn one's need not be drawn.
+uint64_t drawDataDigest(const ImDrawData& data);
 
 }  // namespace toolkit

@@ -1,5 +1,6 @@
 // The window on screen: GLFW for the window, input and clipboard, ImGui with
-// its OpenGL 2 renderer for drawing. The loop sleeps until something happens.
+// its OpenGL 2 renderer for drawing. The loop sleeps until something happens
+// and draws only frames that differ from the one on screen.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
@@ -10,14 +11,19 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "toolkit/app.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/font_atlas.h"
+#include "toolkit/frame_pacer.h"
 #include "toolkit/imgui_draw.h"
 #include "toolkit/key_queue.h"
 #include "toolkit/window.h"
@@ -38,9 +44,52 @@ std::string takeGlfwError() {
   return lastGlfwError;
 }
 
-// Frames drawn after each wake-up: ImGui settles hover, popups and
-// auto-sizing over a couple of frames.
-constexpr int settleFrames = 3;
+// With SLIVENTA_FIRST_FRAME_FILE set, the time of the first buffer swap
+// (seconds of the monotonic clock) is written there, for the start-up
+// benchmark.
+struct FirstFrameStamp {
+  bool done = false;
+  void noteSwap() {
+    if (std::exchange(done, true)) return;
+    const char* path = std::getenv("SLIVENTA_FIRST_FRAME_FILE");
+    if (!path || !*path) return;
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (FILE* f = std::fopen(path, "w")) {
+      std::fprintf(f, "%.6f\n", t);
+      std::fclose(f);
+    }
+  }
+};
+
+// Whether ImGui still lays something out over the next frames: a window
+// appearing is hidden for a frame while it is measured, auto-fits over a
+// couple more, and a scroll request lands a frame late.
+bool imguiSettling() {
+  for (ImGuiWindow* w : GImGui->Windows) {
+    if (!w->Active) continue;
+    if (w->Hidden || w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0 ||
+        w->AutoFitFramesX > 0 || w->AutoFitFramesY > 0 || w->ScrollTarget.x != FLT_MAX ||
+        w->ScrollTarget.y != FLT_MAX)
+      return true;
+  }
+  return false;
+}
+
+// Copies a changed part of the font atlas into its texture.
+void uploadFontRect(ImFontAtlas& atlas, const FontAtlas::Rect& r) {
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, GLuint(intptr_t(atlas.TexID)));
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                  pixels + (size_t(r.y) * width + r.x) * 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
 
 }  // namespace
 
@@ -52,6 +101,7 @@ struct Window::Native {
   std::vector<unsigned> shownDialogs;  // serials of the popups open last frame
   KeyQueue keys;
   bool inputArrived = false;  // since the last look
+  bool exposed = false;       // the window's content must be drawn again
 };
 
 Window::Window(std::string title) : title_(std::move(title)) {}
@@ -149,7 +199,11 @@ RunResult Window::showAndRun() {
   glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note(w); });
   glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note(w); });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note(w); });
-  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note(w); });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
+    static_cast<Native*>(glfwGetWindowUserPointer(w))->exposed = true;
+    note(w);
+  });
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL2_Init();
   // Keys and characters go through the queue, so quick key strokes (or a
@@ -170,28 +224,33 @@ RunResult Window::showAndRun() {
   float textSize = 0;
   bool minSizeSet = false;
   ImGuiTextMeasurer measurer;
-  int settle = settleFrames;
-  double animateUntil = 0;
+  FramePacer pacer;
+  uint64_t shownDigest = 0;
+  bool mustDraw = true;  // the window's content was lost or the font texture replaced
+  FirstFrameStamp firstFrame;
 
   while (!glfwWindowShouldClose(window)) {
-    if (settle > 0) {
+    double now = glfwGetTime();
+    if (pacer.due(now)) {
       glfwPollEvents();
-    } else if (glfwGetTime() < animateUntil) {
-      glfwWaitEventsTimeout(1.0 / 60);  // a dialog's fade-in, at display pace
-      // Input taken in here (a press and its release at once) needs frames of
-      // its own after the fade, or the release would wait for the next event.
-      settle = settleFrames;
-    } else {
-      // A focused text field blinks its caret; otherwise sleep until woken.
-      if (io.WantTextInput) {
-        glfwWaitEventsTimeout(0.5);
+    } else if (auto deadline = pacer.nextDeadline()) {
+      if (*deadline > now) {
+        glfwWaitEventsTimeout(*deadline - now);
       } else {
-        glfwWaitEvents();
+        glfwPollEvents();
       }
-      settle = settleFrames;
+    } else {
+      glfwWaitEvents();
     }
-    if (std::exchange(native_->inputArrived, false)) settle = settleFrames;
-    if (drainEventQueue() || takeRedrawRequest()) settle = settleFrames;
+    now = glfwGetTime();
+    if (std::exchange(native_->inputArrived, false)) pacer.noteInput();
+    if (std::exchange(native_->exposed, false)) mustDraw = true;
+    bool ran = drainEventQueue();
+    if (takeRedrawRequest() || ran) pacer.noteChange();
+    if (!pacer.due(now) && !mustDraw) continue;
+
+    // Keys are handed over only for a pass that follows at once, so that no
+    // press and release reach ImGui within one frame.
     native_->keys.applyFrame([window](const KeyEvent& e) {
       if (e.kind == KeyEvent::Kind::Key) {
         ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
@@ -199,13 +258,17 @@ RunResult Window::showAndRun() {
         ImGui_ImplGlfw_CharCallback(window, e.codePoint);
       }
     });
-    if (!native_->keys.empty()) settle = std::max(settle, 2);
+    if (!native_->keys.empty()) pacer.noteInput();
 
     const Theme& theme = app.theme();
     textSize = theme.Size(sizeName::text) * native_->scale;
-    if (native_->fonts.update(*io.Fonts, theme, textSize)) {
+    FontAtlas::Update fontUpdate = native_->fonts.update(*io.Fonts, theme, textSize);
+    if (fontUpdate.replaced) {
       ImGui_ImplOpenGL2_DestroyFontsTexture();
       ImGui_ImplOpenGL2_CreateFontsTexture();
+      mustDraw = true;
+    } else if (fontUpdate.dirty.w > 0) {
+      uploadFontRect(*io.Fonts, fontUpdate.dirty);
     }
     if (styledTheme != &theme) {
       styledTheme = &theme;
@@ -254,7 +317,6 @@ RunResult Window::showAndRun() {
            serials[keep] == native_->shownDialogs[keep])
       ++keep;
     if (keep < native_->shownDialogs.size()) ImGui::ClosePopupToLevel(int(keep), true);
-    if (serials != native_->shownDialogs) animateUntil = glfwGetTime() + 0.3;
     native_->shownDialogs = serials;
     auto dialogs = dialogs_;  // a copy: dialogs may close while drawn
     drawDialogs(dialogs, 0, ctx);
@@ -262,15 +324,35 @@ RunResult Window::showAndRun() {
     ImGui::End();
     ImGui::PopFont();
     ImGui::Render();
+
+    // An unchanged frame is not drawn: under a software renderer drawing is
+    // what costs, and most passes after the first change nothing.
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window, &fbw, &fbh);
-    glViewport(0, 0, fbw, fbh);
     ImVec4 bg = ImGui::ColorConvertU32ToFloat4(frameState().palette.background);
-    glClearColor(bg.x, bg.y, bg.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
-    --settle;
+    uint64_t digest = drawDataDigest(*ImGui::GetDrawData()) ^
+                      (uint64_t(fbw) << 48 | uint64_t(fbh) << 32 | frameState().palette.background);
+    bool changed = mustDraw || digest != shownDigest;
+    if (changed) {
+      glViewport(0, 0, fbw, fbh);
+      glClearColor(bg.x, bg.y, bg.z, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      glfwSwapBuffers(window);
+      firstFrame.noteSwap();
+      shownDigest = digest;
+      mustDraw = false;
+    }
+    ImGuiContext& g = *GImGui;
+    // A modal's dimming fades in (and out) over a few frames.
+    pacer.setAnimating(ImGui::GetTopMostPopupModal() ? g.DimBgRatio < 1 : g.DimBgRatio > 0);
+    // A focused text field's caret needs a frame only when it shows or hides.
+    std::optional<double> toggle;
+    if (io.WantTextInput && io.ConfigInputTextCursorBlink && g.ActiveId != 0 &&
+        g.InputTextState.ID == g.ActiveId)
+      toggle = now + untilCaretToggle(g.InputTextState.CursorAnim) + 0.002;
+    pacer.setWakeAt(toggle);
+    pacer.passDone(now, changed || imguiSettling());
   }
 
   setEventLoopWaker(nullptr);
