@@ -1,11 +1,32 @@
 // The baseline for the window benchmark: the smallest GLFW + Dear ImGui
-// program, drawn the way ImGui's own examples do (poll, draw, swap).
+// program, drawn the way ImGui's own examples do, except that it sleeps until
+// an event comes (glfwWaitEvents) as the tool's window does. With
+// SLIVENTA_FIRST_FRAME_FILE set it writes the time of its first buffer swap
+// there, as the tool does.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void stampFirstFrame() {
+  const char* path = std::getenv("SLIVENTA_FIRST_FRAME_FILE");
+  if (!path || !*path) return;
+  double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (FILE* f = std::fopen(path, "w")) {
+    std::fprintf(f, "%.6f\n", t);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
 
 int main() {
   if (!glfwInit()) return 1;
@@ -19,8 +40,17 @@ int main() {
   ImGui::GetIO().IniFilename = nullptr;
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL2_Init();
+  // Frames to draw before sleeping: the first, then two after each event
+  // (ImGui settles input over a second frame).
+  int frames = 1;
+  bool first = true;
   while (!glfwWindowShouldClose(window)) {
-    glfwPollEvents();
+    if (frames > 0) {
+      glfwPollEvents();
+    } else {
+      glfwWaitEvents();
+      frames = 2;
+    }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -37,6 +67,9 @@ int main() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+    if (first) stampFirstFrame();
+    first = false;
+    --frames;
   }
   ImGui_ImplOpenGL2_Shutdown();
   ImGui_ImplGlfw_Shutdown();

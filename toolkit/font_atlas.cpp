@@ -327,6 +327,9 @@ struct FontAtlas::State {
       if (cp <= 0xffff && !regular->FindGlyphNoFallback(ImWchar(cp))) cps.push_back(cp);
     if (cps.empty()) return true;
     Sources src = sortCodePoints(cps, face);
+    // ImGui's builder skips a font with no glyphs, and then fails on what
+    // was merged into it: the main font always brings the space along.
+    if (FT_Get_Char_Index(face, ' ') != 0) src.covered.push_back(' ');
 
     ImFontAtlas scratch;
     RangeStore keep;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,9 @@ struct Drawn {
   bool operator==(const Drawn&) const = default;
 };
 
-Drawn drawn(ImFontAtlas& atlas, ImFont* font, uint32_t cp) {
+std::optional<Drawn> drawn(ImFontAtlas& atlas, ImFont* font, uint32_t cp) {
   const ImFontGlyph* g = font->FindGlyphNoFallback(ImWchar(cp));
-  EXPECT_NE(g, nullptr) << "U+" << std::hex << cp;
-  if (!g) return {};
+  if (!g) return std::nullopt;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -82,11 +82,14 @@ TEST(FontAtlasTest, NewCharactersJoinTheTextureWithoutARebuildAndLookAsInAFullBu
   struct Case {
     const char* name;
     std::string text;
+    bool held = true;  // the held font has them all
   };
   // Each case adds characters no earlier case used.
-  for (const Case& c : std::vector<Case>{{"one character", "龍"},
-                                         {"a few, Latin among them", "猫犬ÄÖ鳥"},
-                                         {"a long paste that outgrows the texture", cjk(0x5000, 3000)}}) {
+  for (const Case& c : std::vector<Case>{
+           {"one character", "龍"},
+           {"a few, Latin among them", "猫犬ÄÖ鳥"},
+           {"only ones the held font lacks (from fallback fonts, if any)", "אבג", false},
+           {"a long paste that outgrows the texture", cjk(0x5000, 3000)}}) {
     SCOPED_TRACE(c.name);
     int heightBefore = atlas.TexHeight;
     toolkit::noteText(c.text);
@@ -103,8 +106,10 @@ TEST(FontAtlasTest, NewCharactersJoinTheTextureWithoutARebuildAndLookAsInAFullBu
     toolkit::FontAtlas fresh;
     ImFontAtlas freshAtlas;
     fresh.update(freshAtlas, theme, pixelSize);
-    for (uint32_t cp : toolkit::decodeUtf8(c.text + "开始切片A"))
-      ASSERT_EQ(drawn(atlas, fonts.fontFor({}), cp), drawn(freshAtlas, fresh.fontFor({}), cp))
-          << "U+" << std::hex << cp;
+    for (uint32_t cp : toolkit::decodeUtf8(c.text + "开始切片A")) {
+      auto added = drawn(atlas, fonts.fontFor({}), cp);
+      EXPECT_TRUE(added || !c.held) << "U+" << std::hex << cp;
+      ASSERT_EQ(added, drawn(freshAtlas, fresh.fontFor({}), cp)) << "U+" << std::hex << cp;
+    }
   }
 }
