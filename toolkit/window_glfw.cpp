@@ -75,6 +75,48 @@ bool imguiSettling() {
   return false;
 }
 
+// Whether a changed part is small enough to draw on its own (it is grown to
+// whole pixels and a margin first). Larger changes redraw the whole frame.
+bool isSmallPart(ImVec4& part, const ImDrawData& data) {
+  if (part.x > part.z || part.y > part.w) return false;  // no vertex moved: indices did
+  part = ImVec4(std::floor(part.x) - 2, std::floor(part.y) - 2, std::ceil(part.z) + 2,
+                std::ceil(part.w) + 2);
+  float area = (part.z - part.x) * (part.w - part.y);
+  return area * 3 < data.DisplaySize.x * data.DisplaySize.y;
+}
+
+// Whether the back buffer still holds the frame just shown after a swap (as
+// with a software renderer, which copies it out). Looked at on the first
+// swaps: the middle row read before and after must match. Until then, and
+// where it does not hold, every frame is drawn whole.
+struct BackBufferCheck {
+  int checked = 0;
+  bool kept = true;
+  int width = 0, height = 0;
+  std::vector<unsigned char> before, after;
+  static constexpr int swapsToCheck = 2;
+
+  bool keeps() const { return kept && checked >= swapsToCheck; }
+
+  void readRow(std::vector<unsigned char>& row) const {
+    row.assign(size_t(width) * 4, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, height / 2, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+  }
+  void beforeSwap(int w, int h) {
+    if (checked >= swapsToCheck || !kept) return;
+    width = w, height = h;
+    readRow(before);
+  }
+  void afterSwap() {
+    if (checked >= swapsToCheck || !kept) return;
+    readRow(after);
+    kept = before == after;
+    ++checked;
+  }
+};
+
 // Copies a changed part of the font atlas into its texture.
 void uploadFontRect(ImFontAtlas& atlas, const FontAtlas::Rect& r) {
   unsigned char* pixels = nullptr;
@@ -101,7 +143,7 @@ struct Window::Native {
   std::vector<unsigned> shownDialogs;  // serials of the popups open last frame
   KeyQueue keys;
   bool inputArrived = false;  // since the last look
-  bool exposed = false;       // the window's content must be drawn again
+  bool exposed = false;       // the window's content must be drawn whole again
 };
 
 Window::Window(std::string title) : title_(std::move(title)) {}
@@ -199,7 +241,10 @@ RunResult Window::showAndRun() {
   glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note(w); });
   glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note(w); });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note(w); });
-  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note(w); });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) {
+    static_cast<Native*>(glfwGetWindowUserPointer(w))->exposed = true;
+    note(w);
+  });
   glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
     static_cast<Native*>(glfwGetWindowUserPointer(w))->exposed = true;
     note(w);
@@ -228,6 +273,8 @@ RunResult Window::showAndRun() {
   uint64_t shownDigest = 0;
   bool mustDraw = true;  // the window's content was lost or the font texture replaced
   FirstFrameStamp firstFrame;
+  FrameDamage damage;
+  BackBufferCheck backBuffer;
 
   while (!glfwWindowShouldClose(window)) {
     double now = glfwGetTime();
@@ -326,19 +373,31 @@ RunResult Window::showAndRun() {
     ImGui::Render();
 
     // An unchanged frame is not drawn: under a software renderer drawing is
-    // what costs, and most passes after the first change nothing.
+    // what costs, and most passes after the first change nothing. A small
+    // change (a caret toggling, a bar moving) redraws only the part that
+    // changed, where the back buffer keeps the last frame across a swap.
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window, &fbw, &fbh);
-    ImVec4 bg = ImGui::ColorConvertU32ToFloat4(frameState().palette.background);
-    uint64_t digest = drawDataDigest(*ImGui::GetDrawData()) ^
+    ImDrawData* drawData = ImGui::GetDrawData();
+    uint64_t digest = drawDataDigest(*drawData) ^
                       (uint64_t(fbw) << 48 | uint64_t(fbh) << 32 | frameState().palette.background);
     bool changed = mustDraw || digest != shownDigest;
     if (changed) {
+      std::optional<ImVec4> part;
+      if (!mustDraw && backBuffer.keeps()) part = damage.compare(*drawData);
+      damage.keep(*drawData);
       glViewport(0, 0, fbw, fbh);
-      glClearColor(bg.x, bg.y, bg.z, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      if (part && isSmallPart(*part, *drawData)) {
+        clipDrawData(*drawData, *part);
+      } else {
+        ImVec4 bg = ImGui::ColorConvertU32ToFloat4(frameState().palette.background);
+        glClearColor(bg.x, bg.y, bg.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      ImGui_ImplOpenGL2_RenderDrawData(drawData);
+      backBuffer.beforeSwap(fbw, fbh);
       glfwSwapBuffers(window);
+      backBuffer.afterSwap();
       firstFrame.noteSwap();
       shownDigest = digest;
       mustDraw = false;
