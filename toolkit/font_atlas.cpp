@@ -196,6 +196,20 @@ struct FontAtlas::State {
     return src;
   }
 
+  // Adds a font whose bytes live as long as the process. ImGui copies font
+  // bytes it does not own (10 MB for the held font, for each build, all of
+  // them read); told it owns them, it reads them in place, and told
+  // otherwise afterwards, it never frees them.
+  ImFont* addHeldFont(ImFontAtlas& atlas, const unsigned char* data, size_t size,
+                      const ImWchar* ranges) {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = true;
+    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), int(size), pixelSize,
+                                              &cfg, ranges);
+    atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
+  }
+
   // Adds the regular font (with its merges) and the bold one for src's
   // outline glyphs; returns them.
   std::pair<ImFont*, ImFont*> addFonts(ImFontAtlas& atlas, const Theme& theme, const Sources& src,
@@ -206,11 +220,7 @@ struct FontAtlas::State {
     auto [data, size] = mainFontBytes(theme);
     keep.main = toRanges(src.covered);
     keep.merges.clear();
-    ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
-    ImFont* font = size ? atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), int(size),
-                                                     pixelSize, &cfg, keep.main.data())
-                        : atlas.AddFontDefault();
+    ImFont* font = size ? addHeldFont(atlas, data, size, keep.main.data()) : atlas.AddFontDefault();
     for (const auto& [file, cps] : src.merges) {
       keep.merges.push_back(toRanges(cps));
       ImFontConfig merge;
@@ -220,11 +230,7 @@ struct FontAtlas::State {
     ImFont* boldFont = font;
     StaticResource boldRes = theme.Font({.bold = true});
     if (boldRes.content.data() != theme.Font({}).content.data() && !boldRes.content.empty()) {
-      ImFontConfig boldCfg;
-      boldCfg.FontDataOwnedByAtlas = false;
-      boldFont = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(boldRes.content.data()),
-                                            int(boldRes.content.size()), pixelSize, &boldCfg,
-                                            keep.main.data());
+      boldFont = addHeldFont(atlas, boldRes.content.data(), boldRes.content.size(), keep.main.data());
     }
     return {font, boldFont};
   }
