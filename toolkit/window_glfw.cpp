@@ -387,11 +387,19 @@ RunResult Window::showAndRun() {
       if (!mustDraw && backBuffer.keeps()) part = damage.compare(*drawData);
       damage.keep(*drawData);
       glViewport(0, 0, fbw, fbh);
+      ImVec4 bg = ImGui::ColorConvertU32ToFloat4(frameState().palette.background);
+      glClearColor(bg.x, bg.y, bg.z, 1);
       if (part && isSmallPart(*part, *drawData)) {
+        // The part is cleared and drawn again from everything that touches it.
         clipDrawData(*drawData, *part);
+        ImVec2 origin = drawData->DisplayPos, scale = drawData->FramebufferScale;
+        int x0 = int((part->x - origin.x) * scale.x), y0 = int((part->y - origin.y) * scale.y);
+        int x1 = int((part->z - origin.x) * scale.x), y1 = int((part->w - origin.y) * scale.y);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, fbh - y1, x1 - x0, y1 - y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
       } else {
-        ImVec4 bg = ImGui::ColorConvertU32ToFloat4(frameState().palette.background);
-        glClearColor(bg.x, bg.y, bg.z, 1);
         glClear(GL_COLOR_BUFFER_BIT);
       }
       ImGui_ImplOpenGL2_RenderDrawData(drawData);
