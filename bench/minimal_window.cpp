@@ -10,23 +10,7 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void stampFirstFrame() {
-  const char* path = std::getenv("SLIVENTA_FIRST_FRAME_FILE");
-  if (!path || !*path) return;
-  double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (FILE* f = std::fopen(path, "w")) {
-    std::fprintf(f, "%.6f\n", t);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
+#include "toolkit/first_frame_stamp.h"
 
 int main() {
   if (!glfwInit()) return 1;
@@ -67,7 +51,7 @@ int main() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    if (first) stampFirstFrame();
+    if (first) toolkit::stampFirstFrame();
     first = false;
     --frames;
   }

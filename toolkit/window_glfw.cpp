@@ -11,10 +11,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -22,6 +19,7 @@
 #include "toolkit/app.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/event_loop.h"
+#include "toolkit/first_frame_stamp.h"
 #include "toolkit/font_atlas.h"
 #include "toolkit/frame_pacer.h"
 #include "toolkit/imgui_draw.h"
@@ -43,23 +41,6 @@ std::string takeGlfwError() {
   std::lock_guard lock(glfwErrorMutex);
   return lastGlfwError;
 }
-
-// With SLIVENTA_FIRST_FRAME_FILE set, the time of the first buffer swap
-// (seconds of the monotonic clock) is written there, for the start-up
-// benchmark.
-struct FirstFrameStamp {
-  bool done = false;
-  void noteSwap() {
-    if (std::exchange(done, true)) return;
-    const char* path = std::getenv("SLIVENTA_FIRST_FRAME_FILE");
-    if (!path || !*path) return;
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (FILE* f = std::fopen(path, "w")) {
-      std::fprintf(f, "%.6f\n", t);
-      std::fclose(f);
-    }
-  }
-};
 
 // Whether ImGui still lays something out over the next frames: a window
 // appearing is hidden for a frame while it is measured, auto-fits over a
@@ -272,7 +253,7 @@ RunResult Window::showAndRun() {
   FramePacer pacer;
   uint64_t shownDigest = 0;
   bool mustDraw = true;  // the window's content was lost or the font texture replaced
-  FirstFrameStamp firstFrame;
+  bool firstSwap = true;
   FrameDamage damage;
   BackBufferCheck backBuffer;
 
@@ -406,7 +387,7 @@ RunResult Window::showAndRun() {
       backBuffer.beforeSwap(fbw, fbh);
       glfwSwapBuffers(window);
       backBuffer.afterSwap();
-      firstFrame.noteSwap();
+      if (std::exchange(firstSwap, false)) stampFirstFrame();
       shownDigest = digest;
       mustDraw = false;
     }
