@@ -14,6 +14,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "toolkit/app.h"
@@ -182,6 +183,21 @@ RunResult Window::showAndRun() {
   glfwSetErrorCallback(onGlfwError);
   if (!glfwInit()) return {false, "cannot open a window: " + takeGlfwError()};
 
+  // The font atlas is built while the window and its GL context are made,
+  // which takes a software renderer a good while. Nothing else touches ImGui
+  // until the build is joined.
+  native_ = std::make_unique<Native>();
+  IMGUI_CHECKVERSION();
+  native_->imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  float monitorScale = 1, unused = 1;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+    glfwGetMonitorContentScale(monitor, &monitorScale, &unused);
+  std::jthread fontBuild([fonts = &native_->fonts, atlas = io.Fonts, &theme = app.theme(),
+                          size = app.theme().Size(sizeName::text) * std::max(1.0f, monitorScale)] {
+    fonts->update(*atlas, theme, size);
+  });
+
   // OpenGL 2.1 with no profile hint: the ImGui renderer draws with the fixed
   // pipeline, which core profiles lack.
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
@@ -192,10 +208,12 @@ RunResult Window::showAndRun() {
   GLFWwindow* window = glfwCreateWindow(int(size_.x), int(size_.y), title_.c_str(), nullptr, nullptr);
   if (!window) {
     std::string error = takeGlfwError();
+    fontBuild.join();
+    ImGui::DestroyContext(native_->imgui);
+    native_.reset();
     glfwTerminate();
     return {false, "cannot open a window: " + error};
   }
-  native_ = std::make_unique<Native>();
   native_->glfw = window;
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
@@ -204,9 +222,7 @@ RunResult Window::showAndRun() {
   native_->scale = std::max(1.0f, sx);
   if (icon_) setWindowIcon(window, *icon_);
 
-  IMGUI_CHECKVERSION();
-  native_->imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
+  fontBuild.join();
   io.IniFilename = nullptr;  // no imgui.ini in the current folder
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
@@ -254,6 +270,7 @@ RunResult Window::showAndRun() {
   uint64_t shownDigest = 0;
   bool mustDraw = true;  // the window's content was lost or the font texture replaced
   bool firstSwap = true;
+  bool fontsPrebuilt = true;  // built before the GL context: not uploaded yet
   FrameDamage damage;
   BackBufferCheck backBuffer;
 
@@ -291,7 +308,7 @@ RunResult Window::showAndRun() {
     const Theme& theme = app.theme();
     textSize = theme.Size(sizeName::text) * native_->scale;
     FontAtlas::Update fontUpdate = native_->fonts.update(*io.Fonts, theme, textSize);
-    if (fontUpdate.replaced) {
+    if (fontUpdate.replaced || std::exchange(fontsPrebuilt, false)) {
       ImGui_ImplOpenGL2_DestroyFontsTexture();
       ImGui_ImplOpenGL2_CreateFontsTexture();
       mustDraw = true;
