@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "toolkit/fallback_fonts.h"
 #include "toolkit/glyphs.h"
@@ -87,6 +88,20 @@ struct RangeStore {
 };
 
 constexpr int atlasWidth = 1024;
+constexpr int reservedRows = 1024;
+// New glyphs are rasterised in batches of at least this many, on up to
+// maxBatches threads.
+constexpr size_t glyphsPerBatch = 400;
+constexpr size_t maxBatches = 4;
+
+// Takes ImGui's current context aside for a while.
+struct ContextAside {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  ContextAside() { ImGui::SetCurrentContext(nullptr); }
+  ~ContextAside() { ImGui::SetCurrentContext(context); }
+  ContextAside(const ContextAside&) = delete;
+  ContextAside& operator=(const ContextAside&) = delete;
+};
 
 }  // namespace
 
@@ -109,6 +124,11 @@ struct FontAtlas::State {
 
   // Free room for added glyphs: shelves below what the last build packed.
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  // Rows of the texture's pixels that hold glyphs or zeros; the rows below
+  // are cleared only as glyphs reach them, so that a taller texture costs
+  // memory only where it is used.
+  int readyRows = 0;
+  bool grown = false;  // since the last update
 
   FT_Face memoryFace(const unsigned char* data, size_t size) {
     auto it = memoryFaces.find(data);
@@ -273,15 +293,21 @@ struct FontAtlas::State {
     shelfX = 0;
     shelfY = used + atlas.TexGlyphPadding;
     shelfHeight = 0;
+    readyRows = texHeight;
+    // Room for new glyphs from the start (some 3,500 at text sizes): the
+    // pixels here cost memory only once glyphs reach them, the texture's
+    // 4 MB at once.
+    if (atlas.TexHeight < reservedRows) growTexture(atlas, reservedRows);
+    grown = false;
   }
 
-  // Doubles the texture's height; the glyphs' texture coordinates follow.
-  void growTexture(ImFontAtlas& atlas) {
-    int width = atlas.TexWidth, height = atlas.TexHeight, taller = height * 2;
+  // Makes the texture taller; the glyphs' texture coordinates follow.
+  void growTexture(ImFontAtlas& atlas, int taller) {
+    int width = atlas.TexWidth, height = atlas.TexHeight;
     auto* pixels = static_cast<unsigned int*>(IM_ALLOC(size_t(width) * taller * 4));
-    std::memcpy(pixels, atlas.TexPixelsRGBA32, size_t(width) * height * 4);
-    std::memset(pixels + size_t(width) * height, 0, size_t(width) * (taller - height) * 4);
+    std::memcpy(pixels, atlas.TexPixelsRGBA32, size_t(width) * readyRows * 4);
     IM_FREE(atlas.TexPixelsRGBA32);
+    grown = true;
     atlas.TexPixelsRGBA32 = pixels;
     atlas.TexHeight = taller;
     atlas.TexUvScale = ImVec2(1.0f / float(width), 1.0f / float(taller));
@@ -301,9 +327,18 @@ struct FontAtlas::State {
       shelfX = 0;
       shelfHeight = 0;
     }
-    while (shelfY + h > atlas.TexHeight) {
-      growTexture(atlas);
+    if (shelfY + h > atlas.TexHeight) {
+      int taller = atlas.TexHeight;
+      while (shelfY + h > taller) taller *= 2;
+      growTexture(atlas, taller);
       replaced = true;
+    }
+    // The glyph and the padding below it must be clear.
+    int bottom = std::min(atlas.TexHeight, shelfY + h + pad);
+    if (bottom > readyRows) {
+      std::memset(atlas.TexPixelsRGBA32 + size_t(readyRows) * atlas.TexWidth, 0,
+                  size_t(bottom - readyRows) * atlas.TexWidth * 4);
+      readyRows = bottom;
     }
     std::pair<int, int> at{shelfX, shelfY};
     shelfX += w + pad;
@@ -320,9 +355,26 @@ struct FontAtlas::State {
     return font.Glyphs.back();
   }
 
-  // Adds new code points to the built atlas: they are rasterised in an
-  // atlas of their own (the same fonts at the same size), then copied into
-  // free room of this one. False when that cannot be done.
+  // Makes room below the shelves for glyphs of these sizes (placed in this
+  // order) with one growth at most.
+  void reserve(ImFontAtlas& atlas, const std::vector<std::pair<int, int>>& sizes, bool& replaced) {
+    int pad = atlas.TexGlyphPadding, x = shelfX, y = shelfY, shelf = shelfHeight, bottom = 0;
+    for (auto [w, h] : sizes) {
+      if (x + w > atlas.TexWidth) y += shelf + pad, x = 0, shelf = 0;
+      bottom = std::max(bottom, y + h);
+      x += w + pad;
+      shelf = std::max(shelf, h);
+    }
+    int height = atlas.TexHeight;
+    while (height < bottom) height *= 2;
+    if (height == atlas.TexHeight) return;
+    growTexture(atlas, height);
+    replaced = true;
+  }
+
+  // New code points are rasterised in atlases of their own (the same fonts
+  // at the same size), a share each, built side by side; the glyphs are then
+  // copied into free room of this one. False when that cannot be done.
   bool add(ImFontAtlas& atlas, const Theme& theme, const std::vector<uint32_t>& fresh,
            Update& out) {
     auto [data, size] = mainFontBytes(theme);
@@ -333,55 +385,99 @@ struct FontAtlas::State {
       if (cp <= 0xffff && !regular->FindGlyphNoFallback(ImWchar(cp))) cps.push_back(cp);
     if (cps.empty()) return true;
     Sources src = sortCodePoints(cps, face);
-    // ImGui's builder skips a font with no glyphs, and then fails on what
-    // was merged into it: the main font always brings the space along.
-    if (FT_Get_Char_Index(face, ' ') != 0) src.covered.push_back(' ');
 
-    ImFontAtlas scratch;
-    RangeStore keep;
-    ImFont* newRegular = nullptr;
-    ImFont* newBold = nullptr;
-    unsigned char* alpha = nullptr;
-    int tw = 0, th = 0;
-    if (!src.covered.empty() || !src.merges.empty()) {
-      scratch.Flags = ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
-      std::tie(newRegular, newBold) = addFonts(scratch, theme, src, keep);
-      if (!scratch.Build()) return false;
-      scratch.GetTexDataAsAlpha8(&alpha, &tw, &th);
+    struct Batch {
+      ImFontAtlas atlas;
+      RangeStore keep;
+      ImFont* regular = nullptr;
+      ImFont* bold = nullptr;
+      unsigned char* alpha = nullptr;
+      int width = 0, height = 0;
+      bool built = false;
+    };
+    size_t share = std::max<size_t>(glyphsPerBatch, (src.covered.size() + maxBatches - 1) / maxBatches);
+    std::vector<std::unique_ptr<Batch>> batches;
+    for (size_t from = 0; from < src.covered.size() || (from == 0 && !src.merges.empty());
+         from += share) {
+      Sources part;
+      part.covered.assign(src.covered.begin() + std::ptrdiff_t(from),
+                          src.covered.begin() + std::ptrdiff_t(std::min(from + share, src.covered.size())));
+      // ImGui's builder skips a font with no glyphs, and then fails on what
+      // was merged into it: the main font always brings the space along.
+      if (FT_Get_Char_Index(face, ' ') != 0) part.covered.push_back(' ');
+      if (from == 0) part.merges = std::move(src.merges);
+      auto& b = batches.emplace_back(std::make_unique<Batch>());
+      b->atlas.Flags = ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
+      std::tie(b->regular, b->bold) = addFonts(b->atlas, theme, part, b->keep);
+    }
+    {
+      // ImGui counts its allocations in the current context; the builds run
+      // without one, so that the counting does not race.
+      ContextAside aside;
+      std::vector<std::jthread> workers;
+      for (size_t i = 1; i < batches.size(); ++i)
+        workers.emplace_back([b = batches[i].get()] { b->built = b->atlas.Build(); });
+      if (!batches.empty()) batches[0]->built = batches[0]->atlas.Build();
+    }
+    for (auto& b : batches) {
+      if (!b->built) return false;
+      b->atlas.GetTexDataAsAlpha8(&b->alpha, &b->width, &b->height);
     }
 
-    int x0 = atlas.TexWidth, y0 = atlas.TexHeight, x1 = 0, y1 = 0;
-    auto copyInto = [&](ImFont* to, ImFont* from) {
-      if (!to || !from) return;
-      // ImGui appends a tab glyph after the others when it builds the
-      // lookup table; it comes back after the new glyphs.
-      if (!to->Glyphs.empty() && to->Glyphs.back().Codepoint == '\t') to->Glyphs.pop_back();
+    // What goes where, in order: the outline glyphs, then the colour ones.
+    struct Copy {
+      ImFont* to;
+      const ImFontGlyph* glyph;
+      const Batch* from;
+      int sx, sy, w, h;
+    };
+    std::vector<Copy> copies;
+    std::vector<std::pair<int, int>> sizes;
+    auto plan = [&](ImFont* to, const Batch& b, ImFont* from) {
       for (const ImFontGlyph& g : from->Glyphs) {
         if (g.Codepoint == '\t' || to->FindGlyphNoFallback(ImWchar(g.Codepoint))) continue;
-        int sx = int(std::lround(g.U0 * float(tw))), sy = int(std::lround(g.V0 * float(th)));
-        int w = int(std::lround(g.U1 * float(tw))) - sx, h = int(std::lround(g.V1 * float(th))) - sy;
-        if (!g.Visible || w <= 0 || h <= 0) {
-          addGlyph(*to, atlas, g, 0, 0, 0, 0);
-          continue;
-        }
-        auto [x, y] = place(atlas, w, h, out.replaced);
-        for (int r = 0; r < h; ++r) {
-          const unsigned char* a = alpha + size_t(sy + r) * tw + sx;
-          unsigned int* d = atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x;
-          for (int c = 0; c < w; ++c) d[c] = IM_COL32(255, 255, 255, a[c]);
-        }
-        addGlyph(*to, atlas, g, x, y, w, h);
-        x0 = std::min(x0, x), y0 = std::min(y0, y);
-        x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+        int sx = int(std::lround(g.U0 * float(b.width))), sy = int(std::lround(g.V0 * float(b.height)));
+        int w = int(std::lround(g.U1 * float(b.width))) - sx;
+        int h = int(std::lround(g.V1 * float(b.height))) - sy;
+        if (!g.Visible || w <= 0 || h <= 0) w = h = 0;
+        copies.push_back({to, &g, &b, sx, sy, w, h});
+        if (w > 0) sizes.emplace_back(w, h);
       }
     };
-    copyInto(regular, newRegular);
-    if (bold != regular) copyInto(bold, newBold);
+    for (auto& b : batches) {
+      plan(regular, *b, b->regular);
+      if (bold != regular) plan(bold, *b, b->bold);
+    }
+    for (const ColorGlyph& c : src.colors) sizes.emplace_back(c.width, c.height);
+    reserve(atlas, sizes, out.replaced);
+
+    // ImGui appends a tab glyph after the others when it builds the lookup
+    // table; it comes back after the new glyphs.
+    for (ImFont* font : {regular, bold})
+      if (!font->Glyphs.empty() && font->Glyphs.back().Codepoint == '\t') font->Glyphs.pop_back();
+    int x0 = atlas.TexWidth, y0 = atlas.TexHeight, x1 = 0, y1 = 0;
+    auto placed = [&](int w, int h) {
+      auto [x, y] = place(atlas, w, h, out.replaced);
+      x0 = std::min(x0, x), y0 = std::min(y0, y);
+      x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+      return std::pair{x, y};
+    };
+    for (const Copy& c : copies) {
+      if (c.w == 0) {
+        addGlyph(*c.to, atlas, *c.glyph, 0, 0, 0, 0);
+        continue;
+      }
+      auto [x, y] = placed(c.w, c.h);
+      for (int r = 0; r < c.h; ++r) {
+        const unsigned char* a = c.from->alpha + size_t(c.sy + r) * c.from->width + c.sx;
+        unsigned int* d = atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x;
+        for (int k = 0; k < c.w; ++k) d[k] = IM_COL32(255, 255, 255, a[k]);
+      }
+      addGlyph(*c.to, atlas, *c.glyph, x, y, c.w, c.h);
+    }
     for (const ColorGlyph& c : src.colors) {
       if (regular->FindGlyphNoFallback(ImWchar(c.codePoint))) continue;
-      if (!regular->Glyphs.empty() && regular->Glyphs.back().Codepoint == '\t')
-        regular->Glyphs.pop_back();
-      auto [x, y] = place(atlas, c.width, c.height, out.replaced);
+      auto [x, y] = placed(c.width, c.height);
       for (int r = 0; r < c.height; ++r) {
         std::memcpy(atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x,
                     &c.rgba[size_t(r) * c.width * 4], size_t(c.width) * 4);
@@ -393,12 +489,15 @@ struct FontAtlas::State {
       g.Y1 = g.Y0 + float(c.height);
       g.AdvanceX = float(c.width) + std::round(pixelSize * 0.08f);
       addGlyph(*regular, atlas, g, x, y, c.width, c.height).Colored = 1;
-      x0 = std::min(x0, x), y0 = std::min(y0, y);
-      x1 = std::max(x1, x + c.width), y1 = std::max(y1, y + c.height);
     }
     regular->BuildLookupTable();
     if (bold != regular) bold->BuildLookupTable();
-    if (!out.replaced && x1 > x0) out.dirty = {x0, y0, x1 - x0, y1 - y0};
+    if (grown) {
+      out.dirty = {0, 0, atlas.TexWidth, readyRows};
+      grown = false;
+    } else if (x1 > x0) {
+      out.dirty = {x0, y0, x1 - x0, y1 - y0};
+    }
     return true;
   }
 };
@@ -424,7 +523,7 @@ FontAtlas::Update FontAtlas::update(ImFontAtlas& atlas, const Theme& theme, floa
   s_->pixelSize = pixelSize;
   s_->fontKey = key;
   s_->rebuild(atlas, theme);
-  return {true, {}};
+  return {true, {0, 0, atlas.TexWidth, s_->readyRows}};
 }
 
 ImFont* FontAtlas::fontFor(TextStyle style) const { return style.bold ? s_->bold : s_->regular; }

@@ -25,9 +25,12 @@ class FontAtlas {
   struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
   };
+  // What the texture needs. When replaced: a new texture of the atlas's
+  // size, whose content is only in `dirty` (the rest is never sampled).
+  // Else `dirty`, when not empty, is the part to upload again.
   struct Update {
-    bool replaced = false;  // the whole texture needs uploading again
-    Rect dirty;             // else this part of it, when not empty
+    bool replaced = false;
+    Rect dirty;
   };
 
   // Adds the code points noted since the last call, or rebuilds the atlas

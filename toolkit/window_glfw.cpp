@@ -99,20 +99,50 @@ struct BackBufferCheck {
   }
 };
 
-// Copies a changed part of the font atlas into its texture.
-void uploadFontRect(ImFontAtlas& atlas, const FontAtlas::Rect& r) {
+// Copies a changed part of the font atlas into its texture; with `resize`
+// the texture takes the atlas's new size first, holding nothing elsewhere.
+void uploadFontRect(ImFontAtlas& atlas, const FontAtlas::Rect& r, bool resize = false) {
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   glBindTexture(GL_TEXTURE_2D, GLuint(intptr_t(atlas.TexID)));
+  if (resize)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE,
                   pixels + (size_t(r.y) * width + r.x) * 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
+// Makes the font texture anew at the atlas's size, filled only where the
+// atlas holds anything (the rest is never sampled). The renderer makes the
+// first one, uploading just those rows.
+void createFontTexture(ImFontAtlas& atlas, const FontAtlas::Rect& filled) {
+  if (atlas.TexID && filled.w > 0) {
+    uploadFontRect(atlas, filled, true);
+    return;
+  }
+  int height = atlas.TexHeight;
+  if (filled.w > 0) atlas.TexHeight = filled.y + filled.h;
+  ImGui_ImplOpenGL2_DestroyFontsTexture();
+  ImGui_ImplOpenGL2_CreateFontsTexture();
+  atlas.TexHeight = height;
+  if (filled.w > 0) uploadFontRect(atlas, filled, true);
+}
+
+// Brings the font texture up to date with the atlas; returns whether it was
+// made anew.
+bool applyFontUpdate(ImFontAtlas& atlas, const FontAtlas::Update& u) {
+  if (u.replaced) {
+    createFontTexture(atlas, u.dirty);
+  } else if (u.dirty.w > 0) {
+    uploadFontRect(atlas, u.dirty);
+  }
+  return u.replaced;
 }
 
 }  // namespace
@@ -193,9 +223,10 @@ RunResult Window::showAndRun() {
   float monitorScale = 1, unused = 1;
   if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
     glfwGetMonitorContentScale(monitor, &monitorScale, &unused);
-  std::jthread fontBuild([fonts = &native_->fonts, atlas = io.Fonts, &theme = app.theme(),
+  FontAtlas::Update prebuilt;
+  std::jthread fontBuild([&prebuilt, fonts = &native_->fonts, atlas = io.Fonts, &theme = app.theme(),
                           size = app.theme().Size(sizeName::text) * std::max(1.0f, monitorScale)] {
-    fonts->update(*atlas, theme, size);
+    prebuilt = fonts->update(*atlas, theme, size);
   });
 
   // OpenGL 2.1 with no profile hint: the ImGui renderer draws with the fixed
@@ -248,6 +279,7 @@ RunResult Window::showAndRun() {
   });
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL2_Init();
+  applyFontUpdate(*io.Fonts, prebuilt);
   // Keys and characters go through the queue, so quick key strokes (or a
   // busy machine) lose none; the rest of the input goes to ImGui directly.
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -270,7 +302,6 @@ RunResult Window::showAndRun() {
   uint64_t shownDigest = 0;
   bool mustDraw = true;  // the window's content was lost or the font texture replaced
   bool firstSwap = true;
-  bool fontsPrebuilt = true;  // built before the GL context: not uploaded yet
   FrameDamage damage;
   BackBufferCheck backBuffer;
 
@@ -308,13 +339,7 @@ RunResult Window::showAndRun() {
     const Theme& theme = app.theme();
     textSize = theme.Size(sizeName::text) * native_->scale;
     FontAtlas::Update fontUpdate = native_->fonts.update(*io.Fonts, theme, textSize);
-    if (fontUpdate.replaced || std::exchange(fontsPrebuilt, false)) {
-      ImGui_ImplOpenGL2_DestroyFontsTexture();
-      ImGui_ImplOpenGL2_CreateFontsTexture();
-      mustDraw = true;
-    } else if (fontUpdate.dirty.w > 0) {
-      uploadFontRect(*io.Fonts, fontUpdate.dirty);
-    }
+    if (applyFontUpdate(*io.Fonts, fontUpdate)) mustDraw = true;
     if (styledTheme != &theme) {
       styledTheme = &theme;
       frameState().palette = makePalette(theme, app.variant());
