@@ -12,12 +12,17 @@
 
 #include "toolkit/first_frame_stamp.h"
 
+#include <chrono>
+#include <cstdio>
+static void T(const char* w) { fprintf(stderr, "T %s %.6f\n", w, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()); }
 int main() {
+  T("main");
   if (!glfwInit()) return 1;
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
   GLFWwindow* window = glfwCreateWindow(800, 400, "minimal", nullptr, nullptr);
   if (!window) return 1;
+  T("created");
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   ImGui::CreateContext();
@@ -49,8 +54,11 @@ int main() {
     glViewport(0, 0, w, h);
     glClearColor(0.96f, 0.96f, 0.97f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (first) T("before render");
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    if (first) T("rendered");
     glfwSwapBuffers(window);
+    if (first) T("swapped");
     if (first) toolkit::stampFirstFrame();
     first = false;
     --frames;

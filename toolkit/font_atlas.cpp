@@ -294,11 +294,16 @@ struct FontAtlas::State {
     shelfY = used + atlas.TexGlyphPadding;
     shelfHeight = 0;
     readyRows = texHeight;
-    // Room for new glyphs from the start (some 3,500 at text sizes): the
-    // pixels here cost memory only once glyphs reach them, the texture's
-    // 4 MB at once.
-    if (atlas.TexHeight < reservedRows) growTexture(atlas, reservedRows);
     grown = false;
+  }
+
+  // The height to grow to for `rows`: doubled, and at once to room for some
+  // 3,500 glyphs (a first paste), whose pixels cost memory only once
+  // glyphs reach them. The first texture stays small for a quick start.
+  static int tallerFor(const ImFontAtlas& atlas, int rows) {
+    int taller = std::max(atlas.TexHeight * 2, reservedRows);
+    while (taller < rows) taller *= 2;
+    return taller;
   }
 
   // Makes the texture taller; the glyphs' texture coordinates follow.
@@ -328,9 +333,7 @@ struct FontAtlas::State {
       shelfHeight = 0;
     }
     if (shelfY + h > atlas.TexHeight) {
-      int taller = atlas.TexHeight;
-      while (shelfY + h > taller) taller *= 2;
-      growTexture(atlas, taller);
+      growTexture(atlas, tallerFor(atlas, shelfY + h));
       replaced = true;
     }
     // The glyph and the padding below it must be clear.
@@ -365,10 +368,8 @@ struct FontAtlas::State {
       x += w + pad;
       shelf = std::max(shelf, h);
     }
-    int height = atlas.TexHeight;
-    while (height < bottom) height *= 2;
-    if (height == atlas.TexHeight) return;
-    growTexture(atlas, height);
+    if (bottom <= atlas.TexHeight) return;
+    growTexture(atlas, tallerFor(atlas, bottom));
     replaced = true;
   }
 
