@@ -29,6 +29,7 @@ class HeldFontTheme : public toolkit::Theme {
   }
   float Size(std::string_view name) const override { return toolkit::defaultTheme().Size(name); }
   bool loaded() const { return !bytes_.empty(); }
+  const unsigned char* bytes() const { return bytes_.data(); }
 
  private:
   std::vector<unsigned char> bytes_;
@@ -76,6 +77,9 @@ TEST(FontAtlasTest, NewCharactersJoinTheTextureWithoutARebuildAndLookAsInAFullBu
   toolkit::FontAtlas fonts;
   ImFontAtlas atlas;
   EXPECT_TRUE(fonts.update(atlas, theme, pixelSize).replaced) << "the first update builds";
+  // The font's 10 MB are read in place, never copied.
+  ASSERT_FALSE(atlas.ConfigData.empty());
+  EXPECT_EQ(atlas.ConfigData[0].FontData, theme.bytes());
   EXPECT_FALSE(fonts.update(atlas, theme, pixelSize).replaced) << "nothing new, nothing done";
   EXPECT_EQ(fonts.update(atlas, theme, pixelSize).dirty.w, 0);
 
