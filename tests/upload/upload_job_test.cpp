@@ -161,18 +161,24 @@ TEST_F(UploadJob, AJobFolderThatIsGoneShowsAnErrorAndStartsNoClient) {
 TEST(UploadControls, ATapGoesBusyWithTheJobOfThatMomentAndTheJobsEndFreesTheButton) {
   JobWidgets widgets;
   auto button = std::make_shared<std::shared_ptr<toolkit::Button>>();
-  UploadControls c{button, std::make_shared<std::string>(makeTestDir("controls") + "/" + keyPath),
-                   std::make_shared<std::string>(keyPath), widgets.progress, widgets.window};
-  *button = std::make_shared<toolkit::Button>("上传", [c] { onUploadTapped(c); });
-  std::string tappedDir = *c.sliceDir;
+  auto c = std::make_shared<UploadControls>(UploadControls{
+      button, std::make_shared<std::string>(makeTestDir("controls") + "/" + keyPath),
+      std::make_shared<std::string>(keyPath), widgets.progress, widgets.window});
+  // As the main window wires it: the button holds its handler, which reaches
+  // the controls (and so the button) weakly.
+  std::weak_ptr<const UploadControls> controls = c;
+  *button = std::make_shared<toolkit::Button>("上传", [controls] {
+    if (auto c = controls.lock()) onUploadTapped(*c);
+  });
+  std::string tappedDir = *c->sliceDir;
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   auto atTap = widgets.loop.call([&] {
     (*button)->tap();
     // A slicing job started now changes the cells, not the running upload.
-    *c.sliceDir = "/later/job";
-    *c.sliceID = "later";
+    *c->sliceDir = "/later/job";
+    *c->sliceID = "later";
     return std::make_pair((*button)->text(), (*button)->disabled());
   });
   EXPECT_EQ(atTap, std::make_pair(std::string("正在上传..."), true));
