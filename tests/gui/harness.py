@@ -75,10 +75,21 @@ class Tool:
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen([BIN], env=env, cwd=self.home, stdout=out, stderr=err)
-        self.window = wait_for(lambda: self._find_window(), "the main window")
-        self.wait_rows("the window to show its six control rows")
+        try:
+            self.window = wait_for(lambda: self._find_window(), "the main window")
+            self.wait_rows("the window to show its six control rows")
+        except BaseException:
+            self._end()
+            raise
+
+    def _check_running(self):
+        """Fails at once, with what the tool wrote, once it has ended."""
+        status = self.proc.poll()
+        if status is not None:
+            raise AssertionError(f"the tool ended with status {status}:\n{self.stderr()}")
 
     def _find_window(self):
+        self._check_running()
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
                            env=self.display.env(), capture_output=True)
         ids = r.stdout.decode().split()
@@ -98,6 +109,7 @@ class Tool:
 
     def screenshot(self):
         """The window's pixels as rows of (r, g, b)."""
+        self._check_running()
         ppm = subprocess.run(["import", "-display", self.display.name, "-window", self.window,
                               "-depth", "8", "ppm:-"], capture_output=True, check=True,
                              timeout=deadline(20)).stdout
@@ -201,8 +213,8 @@ class Tool:
         wait_for(lambda: "视频切片完成" in self.log_lines(), "the slicing to complete", timeout=60)
         self.wait_dialog("the completion dialog")
 
-    def close(self):
-        """Ends the tool; a fault a sanitizer reported fails the test."""
+    def _end(self):
+        """Ends the tool and removes its home; returns what it wrote to stderr."""
         try:
             if self.proc.poll() is None:
                 self.proc.terminate()
@@ -211,9 +223,13 @@ class Tool:
                 except subprocess.TimeoutExpired:
                     self.proc.kill()
                     self.proc.wait()
-            errors = self.stderr()
+            return self.stderr()
         finally:
             shutil.rmtree(self.home, ignore_errors=True)
+
+    def close(self):
+        """Ends the tool; a fault a sanitizer reported fails the test."""
+        errors = self._end()
         if SANITIZER_REPORT.search(errors):
             raise AssertionError("the tool reported a fault:\n" + errors)
 
