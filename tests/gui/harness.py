@@ -63,6 +63,9 @@ class Display:
 class Tool:
     """The tool started with a home folder of its own."""
 
+    # Tools still running: a wait that times out shows what they logged.
+    running = []
+
     def __init__(self, display, extra_env=None):
         self.display = display
         self.home = tempfile.mkdtemp(prefix="sliventa-home-")
@@ -75,6 +78,7 @@ class Tool:
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen([BIN], env=env, cwd=self.home, stdout=out, stderr=err)
+        Tool.running.append(self)
         try:
             self.window = wait_for(lambda: self._find_window(), "the main window")
             self.wait_rows("the window to show its six control rows")
@@ -215,6 +219,7 @@ class Tool:
 
     def _end(self):
         """Ends the tool and removes its home; returns what it wrote to stderr."""
+        Tool.running.remove(self)
         try:
             if self.proc.poll() is None:
                 self.proc.terminate()
@@ -274,4 +279,5 @@ def wait_for(check, what, timeout=60):
         if value:
             return value
         time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
+    logs = "".join(f"\nthe tool's log:\n{tool.stderr()}" for tool in Tool.running)
+    raise AssertionError("timed out waiting for " + what + logs)
