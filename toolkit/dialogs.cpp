@@ -21,11 +21,15 @@ Dialog::Dialog(std::shared_ptr<Window> parent, std::string title)
 // Both always go through the queue: a dialog may close itself while the
 // window is drawing its stack of dialogs.
 void Dialog::show() {
-  postToEventThread([self = shared_from_this()] { self->parent_->addDialog(self); });
+  postToEventThread([self = shared_from_this()] {
+    if (auto window = self->parent()) window->addDialog(self);
+  });
 }
 
 void Dialog::hide() {
-  postToEventThread([self = shared_from_this()] { self->parent_->removeDialog(self.get()); });
+  postToEventThread([self = shared_from_this()] {
+    if (auto window = self->parent()) window->removeDialog(self.get());
+  });
 }
 
 CustomDialog::CustomDialog(std::string title, std::string dismissText, WidgetPtr content,
