@@ -236,12 +236,12 @@ RunResult Window::showAndRun() {
     if (content_) {
       if (!minSizeSet) {
         // The operator may resize the window, but not below what its content needs.
-        Vec natural = content_->naturalSize(ctx);
+        Vec natural = windowSizeFor(content_->naturalSize(ctx), ctx);
         glfwSetWindowSizeLimits(window, int(std::ceil(natural.x)), int(std::ceil(natural.y)),
                                 GLFW_DONT_CARE, GLFW_DONT_CARE);
         minSizeSet = true;
       }
-      content_->place({view->Pos.x, view->Pos.y, view->Size.x, view->Size.y}, ctx);
+      content_->place(contentArea({view->Pos.x, view->Pos.y, view->Size.x, view->Size.y}, ctx), ctx);
       content_->draw(ctx);
     }
 

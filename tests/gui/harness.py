@@ -19,7 +19,7 @@ BUTTON = hex_rgb("e1e5ea")
 BUTTON_HOVER = hex_rgb("d2d8df")
 BUTTON_DISABLED = hex_rgb("eceef0")
 INPUT = hex_rgb("ffffff")
-PRIMARY = hex_rgb("2f6fed")  # a progress bar's filled part
+PRIMARY = hex_rgb("2563eb")  # a progress bar's filled part
 SHADOW_ALPHA = 0x59 / 255     # a modal dialog's dimming of the window beneath
 BACKGROUND = hex_rgb("f5f6f8")
 
