@@ -167,6 +167,7 @@ RunResult Window::showAndRun() {
   setEventLoopWaker([] { glfwPostEmptyEvent(); });
 
   const Theme* styledTheme = nullptr;
+  Variant styledVariant = app.variant();
   float textSize = 0;
   bool minSizeSet = false;
   ImGuiTextMeasurer measurer;
@@ -207,8 +208,9 @@ RunResult Window::showAndRun() {
       ImGui_ImplOpenGL2_DestroyFontsTexture();
       ImGui_ImplOpenGL2_CreateFontsTexture();
     }
-    if (styledTheme != &theme) {
+    if (styledTheme != &theme || styledVariant != app.variant()) {
       styledTheme = &theme;
+      styledVariant = app.variant();
       frameState().palette = makePalette(theme, app.variant());
       applyStyle(ImGui::GetStyle(), frameState().palette, theme, native_->scale);
     }
