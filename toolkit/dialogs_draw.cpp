@@ -82,7 +82,7 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
   }
   if (listing().entries.empty() && listing().error.empty()) {
     ImVec2 at = ImGui::GetCursorScreenPos();
-    drawText(ImVec2(at.x + style.FramePadding.x, at.y), p.disabled, t.emptyFolder);
+    drawText(at, p.disabled, t.emptyFolder);
   }
   ImGui::EndChild();
   // Acted on after the list is drawn: both may replace the listing.

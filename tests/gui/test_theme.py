@@ -6,7 +6,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import BACKGROUND, DARK_BACKGROUND, Display, Tool, wait_for
+from harness import BACKGROUND, DARK_BACKGROUND, Display, Tool, rows_of_main_window, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DARK, LIGHT, NO_PREFERENCE = 1, 2, 0
@@ -129,6 +129,30 @@ class DesktopColourScheme(unittest.TestCase):
                 self.assertEqual(background(t), expected)
                 self.assertEqual(t.log_lines()[1:], [])
                 t.close()
+
+
+class Spacing(unittest.TestCase):
+    def test_rows_keep_clear_of_the_window_edges_and_all_fit(self):
+        display = Display()
+        self.addCleanup(display.close)
+        t = Tool(display)
+        self.addCleanup(t.close)
+        rows = t.screenshot()
+        height, width = len(rows), len(rows[0])
+        self.assertEqual((width, height), (800, 400))
+        # Nothing but the background along every edge.
+        for x, y in [(x, y) for x in (0, 4, width - 5, width - 1) for y in range(height)] + \
+                    [(x, y) for y in (0, 4, height - 5, height - 1) for x in range(width)]:
+            self.assertEqual(rows[y][x], BACKGROUND, (x, y))
+        bands = rows_of_main_window(rows)
+        self.assertEqual(len(bands), 6, bands)
+        self.assertGreaterEqual(bands[0][1], 8)
+        # The footer's link (the only blue text) is drawn below the last row,
+        # inside the window.
+        link_rows = [y for y in range(height) if any(b - r > 60 for r, _, b in rows[y])]
+        self.assertTrue(link_rows)
+        self.assertGreater(min(link_rows), bands[-1][2])
+        self.assertLessEqual(max(link_rows), height - 8)
 
 
 if __name__ == "__main__":
