@@ -1,6 +1,7 @@
 """The real window under Xvfb follows the desktop's colour scheme, read from a
 stand-in XDG desktop portal on a session bus of the test's own."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -64,6 +65,7 @@ class DesktopColourScheme(unittest.TestCase):
         self.bus = SessionBus()
         self.addCleanup(self.bus.close)
         self.config = tempfile.mkdtemp(prefix="sliventa-config-")
+        self.addCleanup(shutil.rmtree, self.config, True)
 
     def start(self, **env):
         tool = Tool(self.display, dict({"XDG_CONFIG_HOME": self.config}, **env))
