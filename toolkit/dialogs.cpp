@@ -5,6 +5,7 @@
 
 #include "toolkit/event_loop.h"
 #include "toolkit/glyphs.h"
+#include "toolkit/texts.h"
 #include "toolkit/widgets.h"
 #include "toolkit/window.h"
 
@@ -60,7 +61,7 @@ Vec CustomDialog::bodySize(const LayoutContext& ctx) {
 
 std::shared_ptr<CustomDialog> showInformation(std::string title, std::string message,
                                               std::shared_ptr<Window> parent) {
-  auto d = std::make_shared<CustomDialog>(std::move(title), "OK",
+  auto d = std::make_shared<CustomDialog>(std::move(title), std::string(texts().ok),
                                           std::make_shared<Label>(std::move(message)),
                                           std::move(parent));
   d->show();
@@ -68,7 +69,7 @@ std::shared_ptr<CustomDialog> showInformation(std::string title, std::string mes
 }
 
 std::shared_ptr<CustomDialog> showError(std::string message, std::shared_ptr<Window> parent) {
-  return showInformation("Error", std::move(message), std::move(parent));
+  return showInformation(std::string(texts().error), std::move(message), std::move(parent));
 }
 
 }  // namespace toolkit

@@ -18,7 +18,8 @@ Palette makePalette(const Theme& t, Variant v) {
   auto c = [&](std::string_view name) { return toU32(t.Color(name, v)); };
   namespace n = colorName;
   return {c(n::background), c(n::foreground), c(n::button), c(n::hover), c(n::pressed),
-          c(n::disabledButton), c(n::disabled), c(n::primary), c(n::inputBackground),
+          c(n::disabledButton), c(n::disabled), c(n::primary), c(n::foregroundOnPrimary),
+          c(n::inputBackground),
           c(n::inputBorder), c(n::hyperlink), c(n::overlay), c(n::shadow), c(n::separator),
           c(n::selection), c(n::error), c(n::scrollBar)};
 }

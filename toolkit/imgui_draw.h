@@ -16,7 +16,7 @@ class FontAtlas;
 
 struct Palette {
   ImU32 background, foreground, button, hover, pressed, disabledButton, disabled, primary,
-      inputBackground, inputBorder, hyperlink, overlay, shadow, separator, selection, error,
+      foregroundOnPrimary, inputBackground, inputBorder, hyperlink, overlay, shadow, separator, selection, error,
       scrollBar;
 };
 

@@ -295,6 +295,7 @@ RunResult Window::showAndRun() {
   setEventLoopWaker([] { glfwPostEmptyEvent(); });
 
   const Theme* styledTheme = nullptr;
+  Variant styledVariant = app.variant();
   float textSize = 0;
   bool minSizeSet = false;
   ImGuiTextMeasurer measurer;
@@ -340,10 +341,12 @@ RunResult Window::showAndRun() {
     textSize = theme.Size(sizeName::text) * native_->scale;
     FontAtlas::Update fontUpdate = native_->fonts.update(*io.Fonts, theme, textSize);
     if (applyFontUpdate(*io.Fonts, fontUpdate)) mustDraw = true;
-    if (styledTheme != &theme) {
+    if (styledTheme != &theme || styledVariant != app.variant()) {
       styledTheme = &theme;
+      styledVariant = app.variant();
       frameState().palette = makePalette(theme, app.variant());
       applyStyle(ImGui::GetStyle(), frameState().palette, theme, native_->scale);
+      mustDraw = true;  // every colour changes
     }
     frameState().fonts = &native_->fonts;
 
@@ -369,12 +372,12 @@ RunResult Window::showAndRun() {
     if (content_) {
       if (!minSizeSet) {
         // The operator may resize the window, but not below what its content needs.
-        Vec natural = content_->naturalSize(ctx);
+        Vec natural = windowSizeFor(content_->naturalSize(ctx), ctx);
         glfwSetWindowSizeLimits(window, int(std::ceil(natural.x)), int(std::ceil(natural.y)),
                                 GLFW_DONT_CARE, GLFW_DONT_CARE);
         minSizeSet = true;
       }
-      content_->place({view->Pos.x, view->Pos.y, view->Size.x, view->Size.y}, ctx);
+      content_->place(contentArea({view->Pos.x, view->Pos.y, view->Size.x, view->Size.y}, ctx), ctx);
       content_->draw(ctx);
     }
 

@@ -33,9 +33,10 @@ BUTTON = hex_rgb("e1e5ea")
 BUTTON_HOVER = hex_rgb("d2d8df")
 BUTTON_DISABLED = hex_rgb("eceef0")
 INPUT = hex_rgb("ffffff")
-PRIMARY = hex_rgb("2f6fed")  # a progress bar's filled part
+PRIMARY = hex_rgb("2563eb")  # a progress bar's filled part
 SHADOW_ALPHA = 0x59 / 255     # a modal dialog's dimming of the window beneath
 BACKGROUND = hex_rgb("f5f6f8")
+DARK_BACKGROUND = hex_rgb("1e1f22")
 
 
 class Display:
@@ -75,6 +76,10 @@ class Tool:
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    PWD=self.home)
         env.pop("GTK_THEME", None)
+        # No session bus unless a test brings one: the desktop's colour
+        # scheme would otherwise pick the variant.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env["XDG_RUNTIME_DIR"] = self.home
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen([BIN], env=env, cwd=self.home, stdout=out, stderr=err)
