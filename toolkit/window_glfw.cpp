@@ -17,6 +17,7 @@
 #include "toolkit/app.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/event_loop.h"
+#include "toolkit/focus.h"
 #include "toolkit/font_atlas.h"
 #include "toolkit/imgui_draw.h"
 #include "toolkit/key_queue.h"
@@ -52,6 +53,7 @@ struct Window::Native {
   std::vector<unsigned> shownDialogs;  // serials of the popups open last frame
   KeyQueue keys;
   bool inputArrived = false;  // since the last look
+  FocusChain focus;           // among the content's buttons and links
 };
 
 Window::Window(std::string title) : title_(std::move(title)) {}
@@ -97,7 +99,10 @@ void drawDialogs(const std::vector<std::shared_ptr<Dialog>>& dialogs, size_t lev
       id.c_str(), nullptr,
       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   if (!open) return;
-  d.drawBody(ctx);
+  {
+    FocusScope focus(d.focusChain(), level + 1 == dialogs.size());
+    d.drawBody(ctx);
+  }
   drawDialogs(dialogs, level + 1, ctx);
   ImGui::EndPopup();
 }
@@ -136,7 +141,7 @@ RunResult Window::showAndRun() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini in the current folder
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // No ImGui keyboard navigation: the layer's own focus takes the keys.
   // Any input, even input handled in the last frame before the loop would
   // sleep, earns frames of its own: a press and its release taken together
   // need two frames to become a click. ImGui's callbacks chain to these.
@@ -242,6 +247,7 @@ RunResult Window::showAndRun() {
         minSizeSet = true;
       }
       content_->place({view->Pos.x, view->Pos.y, view->Size.x, view->Size.y}, ctx);
+      FocusScope focus(native_->focus, dialogs_.empty());
       content_->draw(ctx);
     }
 
