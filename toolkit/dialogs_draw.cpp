@@ -131,7 +131,10 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
   if ((ImGui::IsWindowAppearing() && !listFocused_) || std::exchange(focusPath_, false))
     ImGui::SetKeyboardFocusHere();
   std::string edited = pathText();
+  // Tab is the dialog's own: between the path field and the list.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
   bool enter = ImGui::InputText("##path", &edited, ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::PopItemFlag();
   pathId_ = ImGui::GetItemID();
   if (ImGui::IsItemActivated()) listFocused_ = false;
   if (edited != pathText()) setPathText(edited);
