@@ -39,6 +39,17 @@ std::vector<std::string> names(const FolderListing& l) {
   return out;
 }
 
+// A shown file-open dialog offering .mp4 files, whose callback counts its calls.
+std::shared_ptr<FileOpenDialog> showMp4Dialog(EventThread& loop, const std::shared_ptr<Window>& window,
+                                              int& calls) {
+  return loop.call([&] {
+    auto d = std::make_shared<FileOpenDialog>([&calls](auto, auto) { ++calls; }, window);
+    d->setFilter(ExtensionFilter({".mp4"}));
+    d->show();
+    return d;
+  });
+}
+
 }  // namespace
 
 TEST(FileDialogs, ListsFoldersFirstThenOfferedFilesHidingDotFiles) {
@@ -124,12 +135,7 @@ TEST(FileDialogs, TypedPathsEnterFoldersAndRefuseOtherTypes) {
   EventThread loop;
   auto window = loop.call([] { return Window::create("w"); });
   int calls = 0;
-  auto d = loop.call([&] {
-    auto d = std::make_shared<FileOpenDialog>([&](auto, auto) { ++calls; }, window);
-    d->setFilter(ExtensionFilter({".mp4"}));
-    d->show();
-    return d;
-  });
+  auto d = showMp4Dialog(loop, window, calls);
   loop.call([&] {
     d->setPathText((tree.root / "sub folder").string() + "/");
     d->confirm();
@@ -182,12 +188,7 @@ TEST(FileDialogs, KeysMoveInTheListAndATypedPathMustExist) {
   EventThread loop;
   auto window = loop.call([] { return Window::create("w"); });
   int calls = 0;
-  auto d = loop.call([&] {
-    auto d = std::make_shared<FileOpenDialog>([&](auto, auto) { ++calls; }, window);
-    d->setFilter(ExtensionFilter({".mp4"}));
-    d->show();
-    return d;
-  });
+  auto d = showMp4Dialog(loop, window, calls);
   loop.call([&] {
     d->openFolder(tree.root);
     // sub folder/, 输出 目录/, a.MP4, b.mp4, 视频 一.Mp4
