@@ -4,11 +4,12 @@ and a long job folder wraps and scrolls in the completion dialog."""
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
-from harness import PRIMARY, Display, Tool, bands, wait_for
+import harness
+from harness import PRIMARY, Display, Tool, wait_for
 from test_slicing import make_video
+from test_upload import dialog_buttons
 
 
 
@@ -186,3 +187,53 @@ class LongTexts(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ResultDialogKeys(unittest.TestCase):
+    """The upload's result dialog: Enter takes its content's button."""
+
+    @classmethod
+    def setUpClass(cls):
+        import sys
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                        "storage_client"))
+        from storage_peers import Config, S3rver
+        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
+        cls.s3rver = S3rver()
+        cls.addClassCleanup(cls.s3rver.close)
+        cls.display = Display()
+        cls.addClassCleanup(cls.display.close)
+        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
+        cls.addClassCleanup(shutil.rmtree, cls.media, True)
+        cls.video = os.path.join(cls.media, "clip.mp4")
+        make_video(cls.video, seconds=6)
+
+    def test_enter_copies_the_address_and_escape_closes(self):
+        t = Tool(self.display, extra_env={
+            "SLIVENTA_ENDPOINT": self.s3rver.endpoint,
+            "SLIVENTA_ACCESS_KEY": "S3RVER", "SLIVENTA_SECRET_KEY": "S3RVER"})
+        self.addCleanup(t.close)
+        wait_for(lambda: len(t.rows()) == 6, "the window's controls", timeout=60)
+        out = os.path.join(t.home, "out")
+        os.mkdir(out)
+        t.slice(self.video, out)
+        t.key("Return")  # the completion dialog's OK
+        t.wait_no_dialog()
+        (job_id,) = os.listdir(out)
+        wait_for(lambda: t.row_colour(t.UPLOAD) != harness.BUTTON_DISABLED, "the upload button")
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: "Upload completed!" in t.stdout(), "the upload", timeout=60)
+        t.wait_dialog("the result dialog")
+
+        address = f"https://replay.kovrel.tv/replay/{job_id}/playlist.m3u8"
+        t.key("Return")
+        wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
+        self.assertEqual(wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
+                                  "the clipboard"), address)
+        # Enter closes the confirmation; Escape then closes the result.
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 1, "the confirmation on top")
+        t.key("Return")
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog on top again")
+        t.key("Escape")
+        t.wait_no_dialog("both dialogs to close")
+        self.assertEqual(t.stdout().count("copyed: "), 1)
