@@ -53,11 +53,6 @@ const WidgetPtr& CustomDialog::dismissButton() {
   return dismissButton_;
 }
 
-Vec CustomDialog::bodySize(const LayoutContext& ctx) {
-  Vec c = content_ ? content_->naturalSize(ctx) : Vec{};
-  Vec b = dismissButton()->naturalSize(ctx);
-  return {std::max(c.x, b.x), c.y + 2 * ctx.padding + b.y};
-}
 
 std::shared_ptr<CustomDialog> showInformation(std::string title, std::string message,
                                               std::shared_ptr<Window> parent) {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/focus.h"
 #include "toolkit/widget.h"
 
 namespace toolkit {
@@ -31,7 +32,11 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
   // Called once after the dialog has left its window. Event thread.
   virtual void onClosed() {}
 
+  // The keyboard focus among the dialog's buttons. Event thread.
+  FocusChain& focusChain() { return focus_; }
+
  private:
+  FocusChain focus_;
   // Weak: an open dialog is held by its window, which must not be kept
   // alive by it in turn.
   std::weak_ptr<Window> parent_;
@@ -41,7 +46,10 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
 
 // A title, some content, and one button with the dismiss text that closes the
 // dialog and does nothing else. The dialog takes the natural size of what it
-// holds.
+// holds, up to nine tenths of the window: its text wraps to that width, and
+// content taller than the window scrolls. The first button (the content's,
+// else the dismiss button) starts with the focus and takes Enter; Escape
+// dismisses.
 class CustomDialog : public Dialog {
  public:
   CustomDialog(std::string title, std::string dismiss, WidgetPtr content,
@@ -57,6 +65,11 @@ class CustomDialog : public Dialog {
 
  private:
   const WidgetPtr& dismissButton();
+  struct Layout {
+    LayoutContext content;  // wrapping to the dialog's width
+    Vec contentSize, viewSize, buttonSize;
+  };
+  Layout layout(const LayoutContext& ctx);
 
   std::string dismiss_;
   WidgetPtr content_;

@@ -1,33 +1,85 @@
 // Drawing dialog bodies with ImGui. The window draws each dialog as a modal
 // popup and calls drawBody inside it.
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "toolkit/file_dialogs.h"
+#include "toolkit/focus.h"
 #include "toolkit/imgui_draw.h"
 #include "toolkit/texts.h"
+#include "toolkit/text_layout.h"
 #include "toolkit/widgets.h"
 
 namespace toolkit {
 
-void CustomDialog::drawBody(const LayoutContext& ctx) {
-  ImVec2 origin = ImGui::GetCursorScreenPos();
-  Vec c = content_ ? content_->naturalSize(ctx) : Vec{};
-  const WidgetPtr& button = dismissButton();
-  Vec b = button->naturalSize(ctx);
-  float width = std::max(c.x, b.x);
-  if (content_) {
-    content_->place({origin.x, origin.y, width, c.y}, ctx);
-    content_->draw(ctx);
+CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImVec2 view = ImGui::GetMainViewport()->Size;
+  float maxWidth = std::floor(view.x * 0.9f) - 2 * style.WindowPadding.x;
+  float maxHeight = std::floor(view.y * 0.9f) - 2 * style.WindowPadding.y - ImGui::GetFrameHeight();
+  Layout l;
+  l.content = ctx;
+  l.content.wrapWidth = maxWidth;
+  l.buttonSize = dismissButton()->naturalSize(ctx);
+  l.contentSize = content_ ? content_->naturalSize(l.content) : Vec{};
+  float roomY = std::max(maxHeight - 2 * ctx.padding - l.buttonSize.y, ImGui::GetFrameHeight());
+  if (l.contentSize.y > roomY) {
+    // Scrolls: the bar takes its width from the text.
+    l.content.wrapWidth = maxWidth - style.ScrollbarSize;
+    l.contentSize = content_->naturalSize(l.content);
+    l.viewSize = {maxWidth, roomY};
+  } else {
+    l.viewSize = {std::min(std::max(l.contentSize.x, l.buttonSize.x), maxWidth), l.contentSize.y};
   }
-  float buttonY = origin.y + c.y + 2 * ctx.padding;
-  button->place({origin.x + (width - b.x) * 0.5f, buttonY, b.x, b.y}, ctx);
+  l.contentSize.x = std::min(std::max(l.contentSize.x, l.viewSize.x), l.content.wrapWidth);
+  return l;
+}
+
+Vec CustomDialog::bodySize(const LayoutContext& ctx) {
+  Layout l = layout(ctx);
+  return {l.viewSize.x, l.viewSize.y + 2 * ctx.padding + l.buttonSize.y};
+}
+
+void CustomDialog::drawBody(const LayoutContext& ctx) {
+  Layout l = layout(ctx);
+  ImVec2 origin = ImGui::GetCursorScreenPos();
+  if (content_) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    ImGui::BeginChild("##content", ImVec2(l.viewSize.x, l.viewSize.y), false);
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    content_->place({at.x, at.y, l.contentSize.x, l.contentSize.y}, l.content);
+    content_->draw(l.content);
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy(ImVec2(l.contentSize.x, l.contentSize.y));
+    // The keys that scroll a long text.
+    float line = ImGui::GetTextLineHeightWithSpacing(), page = l.viewSize.y - line;
+    float scroll = ImGui::GetScrollY();
+    if (layerKeyPressed(ImGuiKey_DownArrow, true)) ImGui::SetScrollY(scroll + line);
+    if (layerKeyPressed(ImGuiKey_UpArrow, true)) ImGui::SetScrollY(scroll - line);
+    if (layerKeyPressed(ImGuiKey_PageDown, true)) ImGui::SetScrollY(scroll + page);
+    if (layerKeyPressed(ImGuiKey_PageUp, true)) ImGui::SetScrollY(scroll - page);
+    if (layerKeyPressed(ImGuiKey_Home)) ImGui::SetScrollY(0);
+    if (layerKeyPressed(ImGuiKey_End)) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+  }
+  const WidgetPtr& button = dismissButton();
+  Vec b = l.buttonSize;
+  float buttonY = origin.y + l.viewSize.y + 2 * ctx.padding;
+  button->place({origin.x + (l.viewSize.x - b.x) * 0.5f, buttonY, b.x, b.y}, ctx);
   button->draw(ctx);
   ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(width, buttonY + b.y - origin.y));
+  ImGui::Dummy(ImVec2(l.viewSize.x, buttonY + b.y - origin.y));
+
+  focusChain().focusFirstIfNone();
+  if (layerKeyPressed(ImGuiKey_LeftArrow, true)) focusChain().move(-1);
+  if (layerKeyPressed(ImGuiKey_RightArrow, true)) focusChain().move(1);
+  if (layerKeyPressed(ImGuiKey_Escape)) dismiss();
 }
 
 Vec FileDialogBase::bodySize(const LayoutContext&) {
@@ -42,20 +94,63 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
   float rowHeight = ImGui::GetFrameHeight();
 
   const Texts& t = texts();
+  // Keys, before the controls are drawn: a move into the list leaves the
+  // path field, which then shows the selected entry's path.
+  bool pathActive = ImGui::GetActiveID() != 0 && ImGui::GetActiveID() == pathId_;
+  bool listKeys = !pathActive;
+  bool down = layerKeyPressed(ImGuiKey_DownArrow, true), up = layerKeyPressed(ImGuiKey_UpArrow, true);
+  if (down || up) {
+    moveSelection(down ? 1 : -1);
+    listFocused_ = true;
+    scrollToSelected_ = true;
+    if (pathActive) ImGui::ClearActiveID();
+  } else if (layerKeyPressed(ImGuiKey_Tab)) {
+    listFocused_ = !listFocused_;
+    if (listFocused_) {
+      if (pathActive) ImGui::ClearActiveID();
+      if (!selected()) moveSelection(1);
+      scrollToSelected_ = true;
+    } else {
+      focusPath_ = true;
+    }
+  } else if (listKeys && layerKeyPressed(ImGuiKey_Backspace, true)) {
+    goUpSelectingFolder();
+    listFocused_ = true;
+    scrollToSelected_ = true;
+  } else if (listKeys && (layerKeyPressed(ImGuiKey_Enter) || layerKeyPressed(ImGuiKey_KeyPadEnter))) {
+    if (selected()) {
+      activate(*selected());
+    } else {
+      confirm();
+    }
+    scrollToSelected_ = true;
+  }
+
   // Path row: up, then an editable path; Enter confirms (or enters a folder).
   if (ImGui::Button(std::string(t.up).c_str())) goUp();
   ImGui::SameLine();
   ImGui::SetNextItemWidth(size.x - ImGui::GetItemRectSize().x - style.ItemSpacing.x);
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if ((ImGui::IsWindowAppearing() && !listFocused_) || std::exchange(focusPath_, false))
+    ImGui::SetKeyboardFocusHere();
   std::string edited = pathText();
+  // Tab is the dialog's own: between the path field and the list.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
   bool enter = ImGui::InputText("##path", &edited, ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::PopItemFlag();
+  pathId_ = ImGui::GetItemID();
+  if (ImGui::IsItemActivated()) listFocused_ = false;
   if (edited != pathText()) setPathText(edited);
   if (enter) confirm();
 
   if (!notice().empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, p.error);
-    ImGui::TextUnformatted(notice().c_str());
-    ImGui::PopStyleColor();
+    // Wrapped: a refused path may be long.
+    ImGuiTextMeasurer measurer;
+    auto lines = wrapText(notice(), size.x, measurer);
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    for (size_t i = 0; i < lines.size(); ++i)
+      drawText(ImVec2(pos.x, pos.y + float(i) * ImGui::GetFontSize()), p.error,
+               std::string_view(notice()).substr(lines[i].begin, lines[i].end - lines[i].begin));
+    ImGui::Dummy(ImVec2(size.x, float(lines.size()) * ImGui::GetFontSize()));
   }
 
   // Entries; a double click enters a folder or takes a file.
@@ -63,6 +158,7 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
                      style.ItemSpacing.y;
   ImGui::BeginChild("##entries", ImVec2(size.x, std::max(listHeight, rowHeight)), true);
   std::optional<size_t> clicked, doubleClicked;
+  bool scroll = std::exchange(scrollToSelected_, false);
   for (size_t i = 0; i < listing().entries.size(); ++i) {
     const FolderEntry& e = listing().entries[i];
     ImGui::PushID(int(i));
@@ -74,6 +170,9 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
         clicked = i;
       }
     }
+    if (scroll && selected() == i)
+      ImGui::ScrollToBringRectIntoView(ImGui::GetCurrentWindow(),
+                                       ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     std::string text = e.isFolder ? e.name + "/" : e.name;
     // Folders differ by their "/": the primary colour would lose contrast on
     // a hovered or selected row.
@@ -90,6 +189,7 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
     activate(*doubleClicked);
   } else if (clicked) {
     select(*clicked);
+    listFocused_ = true;
   }
 
   // Buttons at the right.
@@ -97,8 +197,7 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
       ImGui::CalcTextSize(t.cancel.data(), t.cancel.data() + t.cancel.size()).x + style.FramePadding.x * 4;
   float confirmW = ImGui::CalcTextSize(confirmText_.c_str()).x + style.FramePadding.x * 4;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + size.x - cancelW - confirmW - style.ItemSpacing.x);
-  bool escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
-                ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  bool escape = layerKeyPressed(ImGuiKey_Escape);
   if (ImGui::Button(std::string(t.cancel).c_str(), ImVec2(cancelW, 0)) || escape) {
     cancel();
   }

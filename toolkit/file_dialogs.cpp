@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "toolkit/glyphs.h"
 #include "toolkit/texts.h"
@@ -28,7 +29,21 @@ bool isFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string startFolder() {
+bool exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The folder of the last choice of each kind in this run.
+std::mutex lastFolderMutex;
+std::string lastFolder[2];  // file-open, folder
+
+std::string startFolder(bool foldersOnly) {
+  {
+    std::lock_guard lock(lastFolderMutex);
+    const std::string& last = lastFolder[foldersOnly ? 1 : 0];
+    if (!last.empty() && isFolder(last)) return last;
+  }
   const char* home = std::getenv("HOME");
   if (home && *home && isFolder(home)) return home;
   return "/";
@@ -92,7 +107,12 @@ FileDialogBase::FileDialogBase(std::string title, bool foldersOnly, std::shared_
     : Dialog(std::move(parent), std::move(title)), foldersOnly_(foldersOnly) {
   const Texts& t = texts();
   for (std::string_view text : {t.up, t.cancel, t.open, t.choose, t.emptyFolder}) noteText(text);
-  openFolder(startFolder());
+  openFolder(startFolder(foldersOnly_));
+}
+
+void FileDialogBase::rememberFolder(const std::string& folder) {
+  std::lock_guard lock(lastFolderMutex);
+  lastFolder[foldersOnly_ ? 1 : 0] = folder;
 }
 
 void FileDialogBase::openFolder(const std::string& path) {
@@ -111,6 +131,21 @@ void FileDialogBase::setNotice(std::string text) {
 }
 
 void FileDialogBase::goUp() { openFolder(parentFolder(folder_)); }
+
+void FileDialogBase::goUpSelectingFolder() {
+  std::string from = folder_;
+  goUp();
+  for (size_t i = 0; i < listing_.entries.size(); ++i)
+    if (listing_.entries[i].isFolder && joinPath(folder_, listing_.entries[i].name) == from) select(i);
+}
+
+void FileDialogBase::moveSelection(int step) {
+  size_t n = listing_.entries.size();
+  if (n == 0) return;
+  size_t i = !selected_ ? (step > 0 ? 0 : n - 1)
+                        : size_t(std::clamp(long(*selected_) + step, 0L, long(n) - 1));
+  select(i);
+}
 
 void FileDialogBase::setPathText(std::string text) {
   noteText(text);
@@ -164,6 +199,12 @@ void FileOpenDialog::confirm() {
     openFolder(target);
     return;
   }
+  // A typed path must name something; an entry that went away since it was
+  // listed is the opening's error, below.
+  if (!selected() && !exists(target)) {
+    setNotice("No such file: " + target);
+    return;
+  }
   auto slash = target.rfind('/');
   if (filter_ && !filter_->matches(target.substr(slash + 1))) {
     setNotice("Not a file of the offered type: " + target);
@@ -177,6 +218,7 @@ void FileOpenDialog::confirm() {
     return;
   }
   auto reader = std::make_shared<FileReader>(FileReader{platform::UniqueFd(fd), target});
+  rememberFolder(parentFolder(target));
   finish([cb = callback_, reader] { cb(reader, std::nullopt); });
 }
 
@@ -193,6 +235,7 @@ void FolderDialog::confirm() {
     setNotice("Not a folder: " + target);
     return;
   }
+  rememberFolder(target);
   finish([cb = callback_, target] { cb(FolderLocation{target}, std::nullopt); });
 }
 

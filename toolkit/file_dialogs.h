@@ -1,6 +1,10 @@
 #pragma once
 // File-open and folder dialogs drawn inside the window: list and enter
-// folders, go up, type or paste a path, confirm or cancel.
+// folders, go up, type or paste a path, confirm or cancel. Each kind starts
+// in the folder of its last choice in this run, else in $HOME. Keys: Up and
+// Down move in the list, Enter opens a folder or takes a file, Backspace goes
+// up (outside the path field), Tab moves between the path field and the list,
+// Escape cancels.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,8 +83,10 @@ class FileDialogBase : public Dialog {
   // What the dialog's controls do. Event thread.
   void openFolder(const std::string& path);
   void goUp();
+  void goUpSelectingFolder();          // Backspace: the folder left behind stays selected
   void setPathText(std::string text);
   void select(size_t index);           // one click on an entry
+  void moveSelection(int step);        // Up and Down; the first or last entry from none
   void activate(size_t index);         // a double click on an entry
   virtual void confirm() = 0;          // the confirm button, or Enter in the path field
   void cancel();
@@ -94,6 +100,8 @@ class FileDialogBase : public Dialog {
   void onClosed() override;
   virtual void reportDismissed() = 0;
   void setNotice(std::string text);
+  // Where the next dialog of this kind starts.
+  void rememberFolder(const std::string& folder);
 
   const bool foldersOnly_;
   const ExtensionFilter* filter_ = nullptr;
@@ -107,6 +115,12 @@ class FileDialogBase : public Dialog {
   std::optional<size_t> selected_;
   std::function<void()> report_;
   bool finished_ = false;
+  // Keyboard: whether the list (not the path field) has the keys, and
+  // requests for the next frame.
+  bool listFocused_ = false;
+  bool focusPath_ = false;
+  bool scrollToSelected_ = false;
+  unsigned pathId_ = 0;  // the path field's ImGui id
 };
 
 class FileOpenDialog : public FileDialogBase {

@@ -30,6 +30,9 @@ class TextMeasurer {
 struct LayoutContext {
   float padding = 6;       // between the objects of a box
   float innerPadding = 8;  // around a widget's text and the window's content
+  // Above 0 (inside dialogs), labels wrap their text to this width; else they
+  // keep one line and shorten it in the middle when it does not fit.
+  float wrapWidth = 0;
   const TextMeasurer* text = nullptr;
 };
 

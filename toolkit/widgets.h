@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "toolkit/widget.h"
 
@@ -9,7 +11,9 @@ namespace toolkit {
 
 enum class Align { Leading, Center };
 
-// One line of text: no wrapping, no truncation.
+// Text. In the window: one line, shortened in the middle with "…" when it
+// does not fit, the whole text shown on hover. In a dialog: wrapped to the
+// dialog's width, selectable with the mouse (ctrl+a, ctrl+c copy).
 class Label : public Widget {
  public:
   explicit Label(std::string text, Align align = Align::Leading, bool bold = false);
@@ -22,11 +26,23 @@ class Label : public Widget {
   Vec naturalSize(const LayoutContext& ctx) const override;
   void draw(const LayoutContext& ctx) override;
 
+  // The selected bytes, begin <= end (event thread).
+  std::pair<size_t, size_t> selection() const;
+  std::string selectedText() const;
+
  private:
+  void drawLine(const LayoutContext& ctx);
+  void drawWrapped(const LayoutContext& ctx);
+
   std::string text_;
   Align align_;
   bool bold_;
+  size_t anchor_ = 0, caret_ = 0;  // the selection, in bytes
 };
+
+// The bytes of the word around offset: a run without blanks or full-width
+// punctuation (a whole path, an address).
+std::pair<size_t, size_t> wordAround(std::string_view text, size_t offset);
 
 class Button : public Widget {
  public:

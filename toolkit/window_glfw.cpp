@@ -21,6 +21,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/first_frame_stamp.h"
+#include "toolkit/focus.h"
 #include "toolkit/font_atlas.h"
 #include "toolkit/frame_pacer.h"
 #include "toolkit/imgui_draw.h"
@@ -156,6 +157,7 @@ struct Window::Native {
   KeyQueue keys;
   bool inputArrived = false;  // since the last look
   bool exposed = false;       // the window's content must be drawn whole again
+  FocusChain focus;           // among the content's buttons and links
 };
 
 Window::Window(std::string title) : title_(std::move(title)) {}
@@ -201,7 +203,10 @@ void drawDialogs(const std::vector<std::shared_ptr<Dialog>>& dialogs, size_t lev
       id.c_str(), nullptr,
       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   if (!open) return;
-  d.drawBody(ctx);
+  {
+    FocusScope focus(d.focusChain(), level + 1 == dialogs.size());
+    d.drawBody(ctx);
+  }
   drawDialogs(dialogs, level + 1, ctx);
   ImGui::EndPopup();
 }
@@ -256,7 +261,7 @@ RunResult Window::showAndRun() {
   fontBuild.join();
   io.IniFilename = nullptr;  // no imgui.ini in the current folder
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // No ImGui keyboard navigation: the layer's own focus takes the keys.
   // Any input, even input handled in the last frame before the loop would
   // sleep, earns frames of its own: a press and its release taken together
   // need two frames to become a click. ImGui's callbacks chain to these.
@@ -378,6 +383,7 @@ RunResult Window::showAndRun() {
         minSizeSet = true;
       }
       content_->place(contentArea({view->Pos.x, view->Pos.y, view->Size.x, view->Size.y}, ctx), ctx);
+      FocusScope focus(native_->focus, dialogs_.empty());
       content_->draw(ctx);
     }
 

@@ -39,6 +39,17 @@ std::vector<std::string> names(const FolderListing& l) {
   return out;
 }
 
+// A shown file-open dialog offering .mp4 files, whose callback counts its calls.
+std::shared_ptr<FileOpenDialog> showMp4Dialog(EventThread& loop, const std::shared_ptr<Window>& window,
+                                              int& calls) {
+  return loop.call([&] {
+    auto d = std::make_shared<FileOpenDialog>([&calls](auto, auto) { ++calls; }, window);
+    d->setFilter(ExtensionFilter({".mp4"}));
+    d->show();
+    return d;
+  });
+}
+
 }  // namespace
 
 TEST(FileDialogs, ListsFoldersFirstThenOfferedFilesHidingDotFiles) {
@@ -124,12 +135,7 @@ TEST(FileDialogs, TypedPathsEnterFoldersAndRefuseOtherTypes) {
   EventThread loop;
   auto window = loop.call([] { return Window::create("w"); });
   int calls = 0;
-  auto d = loop.call([&] {
-    auto d = std::make_shared<FileOpenDialog>([&](auto, auto) { ++calls; }, window);
-    d->setFilter(ExtensionFilter({".mp4"}));
-    d->show();
-    return d;
-  });
+  auto d = showMp4Dialog(loop, window, calls);
   loop.call([&] {
     d->setPathText((tree.root / "sub folder").string() + "/");
     d->confirm();
@@ -175,4 +181,77 @@ TEST(FileDialogs, FolderDialogHandsOverTheChosenFolder) {
   ASSERT_TRUE(results[0]);
   EXPECT_EQ(results[0]->path, (tree.root / "输出 目录").string());
   EXPECT_FALSE(results[1]);
+}
+
+TEST(FileDialogs, KeysMoveInTheListAndATypedPathMustExist) {
+  TempTree tree;
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+  int calls = 0;
+  auto d = showMp4Dialog(loop, window, calls);
+  loop.call([&] {
+    d->openFolder(tree.root);
+    // sub folder/, 输出 目录/, a.MP4, b.mp4, 视频 一.Mp4
+    struct Step {
+      int move;
+      size_t selected;
+    } steps[] = {{1, 0}, {1, 1}, {1, 2}, {-1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 4}, {-1, 3}};
+    for (const Step& s : steps) {
+      d->moveSelection(s.move);
+      EXPECT_EQ(d->selected(), s.selected);
+      EXPECT_EQ(d->pathText(), joinPath(tree.root, d->listing().entries[s.selected].name));
+    }
+
+    // Backspace goes up and leaves the folder it came from selected.
+    d->activate(1);
+    EXPECT_EQ(d->folder(), (tree.root / "输出 目录").string());
+    d->goUpSelectingFolder();
+    EXPECT_EQ(d->folder(), tree.root.string());
+    EXPECT_EQ(d->selected(), 1u);
+
+    // A typed path that names nothing stays in the dialog with a notice.
+    std::string missing = (tree.root / "missing.mp4").string();
+    d->setPathText(missing);
+    d->confirm();
+    EXPECT_EQ(d->notice(), "No such file: " + missing);
+    return 0;
+  });
+  loop.call([&] { return 0; });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(loop.call([&] { return window->dialogs().size(); }), 1u);
+  loop.call([&] { d->cancel(); return 0; });
+}
+
+TEST(FileDialogs, EachKindStartsInTheFolderOfItsLastChoice) {
+  TempTree tree;
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+  auto fileDialog = [&] {
+    return loop.call([&] { return std::make_shared<FileOpenDialog>([](auto, auto) {}, window); });
+  };
+  auto folderDialog = [&] {
+    return loop.call([&] { return std::make_shared<FolderDialog>([](auto, auto) {}, window); });
+  };
+  fs::create_directories(tree.root / "sub folder" / "inner");
+  std::ofstream(tree.root / "sub folder" / "c.mp4") << "x";
+  auto f = fileDialog();
+  auto g = folderDialog();
+  loop.call([&] {
+    f->show();
+    f->setPathText((tree.root / "sub folder" / "c.mp4").string());
+    f->confirm();
+    g->show();
+    g->setPathText((tree.root / "sub folder" / "inner").string());
+    g->confirm();
+    return 0;
+  });
+  loop.call([] { return 0; });
+  EXPECT_EQ(fileDialog()->folder(), (tree.root / "sub folder").string());
+  EXPECT_EQ(folderDialog()->folder(), (tree.root / "sub folder" / "inner").string());
+
+  // A remembered folder that went away: $HOME again.
+  fs::remove_all(tree.root / "sub folder");
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home);
+  EXPECT_EQ(fileDialog()->folder(), fs::path(home).lexically_normal().string());
 }
