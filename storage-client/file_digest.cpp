@@ -1,13 +1,10 @@
 #include "file_digest.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <openssl/evp.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "read_only_file.h"
 
 namespace {
 
@@ -30,27 +27,14 @@ struct FreeContext {
 
 DigestResult sha256OfFile(const std::filesystem::path& path) {
   DigestResult result;
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    result.error = path.string() + ": " + std::strerror(errno);
-    return result;
-  }
   std::unique_ptr<EVP_MD_CTX, FreeContext> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
     result.error = "cannot start SHA-256";
     return result;
   }
-  std::vector<unsigned char> buffer(1 << 16);
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.error = path.string() + ": " + std::strerror(errno);
-      return result;
-    }
-    if (got == 0) break;
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got));
-  }
+  result.error = readFileInPieces(
+      path, [&](const unsigned char* bytes, std::size_t size) { EVP_DigestUpdate(context.get(), bytes, size); });
+  if (!result.error.empty()) return result;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_DigestFinal_ex(context.get(), digest, &size);
@@ -58,15 +42,22 @@ DigestResult sha256OfFile(const std::filesystem::path& path) {
   return result;
 }
 
-Md5Stream::Md5Stream() : context_(EVP_MD_CTX_new()) { reset(); }
+struct Md5Stream::Context {
+  EVP_MD_CTX* evp = EVP_MD_CTX_new();
+  ~Context() { EVP_MD_CTX_free(evp); }
+};
 
-void Md5Stream::reset() { EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr); }
+void Md5Stream::FreeContext::operator()(Context* context) const { delete context; }
 
-void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
+Md5Stream::Md5Stream() : context_(new Context) { reset(); }
+
+void Md5Stream::reset() { EVP_DigestInit_ex(context_->evp, EVP_md5(), nullptr); }
+
+void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_->evp, data, size); }
 
 std::string Md5Stream::finishHex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  EVP_DigestFinal_ex(context_.get(), digest, &size);
+  EVP_DigestFinal_ex(context_->evp, digest, &size);
   return toHex(digest, size);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <openssl/evp.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -24,8 +22,10 @@ class Md5Stream {
   std::string finishHex();
 
  private:
+  // The digest library's state, whichever library the platform has.
+  struct Context;
   struct FreeContext {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(Context* context) const;
   };
-  std::unique_ptr<EVP_MD_CTX, FreeContext> context_;
+  std::unique_ptr<Context, FreeContext> context_;
 };

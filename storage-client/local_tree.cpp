@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <system_error>
 
+#include "read_only_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 LocalTreeResult fail(const fs::path& where, const std::error_code& ec) {
   LocalTreeResult result;
-  result.error = where.string() + ": " + ec.message();
+  result.error = utf8FromPath(where) + ": " + ec.message();
   return result;
 }
 
@@ -34,7 +36,7 @@ LocalTreeResult listRegularFiles(const fs::path& root) {
     if (!fs::is_regular_file(status)) continue;
     auto size = entry.file_size(ec);
     if (ec) return fail(entry.path(), ec);
-    result.files.push_back({entry.path(), entry.path().lexically_relative(root).generic_string(), size});
+    result.files.push_back({entry.path(), genericUtf8FromPath(entry.path().lexically_relative(root)), size});
   }
   if (ec) return fail(root, ec);
   std::sort(result.files.begin(), result.files.end(),

@@ -1,8 +1,5 @@
 #include "put_attempt.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -19,12 +16,10 @@ size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
   std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.size - attempt.offset);
   if (wanted == 0) return 0;
-  ssize_t got;
-  do {
-    got = ::pread(attempt.file.get(), buffer, wanted, static_cast<off_t>(attempt.offset));
-  } while (got < 0 && errno == EINTR);
+  std::string reason;
+  std::ptrdiff_t got = attempt.file.readAt(attempt.offset, buffer, wanted, &reason);
   if (got <= 0) {
-    attempt.readError = got < 0 ? std::strerror(errno) : "the file became shorter while it was sent";
+    attempt.readError = got < 0 ? reason : "the file became shorter while it was sent";
     return CURL_READFUNC_ABORT;
   }
   attempt.sentMd5.update(buffer, static_cast<size_t>(got));
@@ -122,9 +117,8 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
                                 std::uint64_t& bytesMoved) {
   PutAttemptStart start;
   auto attempt = std::make_unique<PutAttempt>();
-  attempt->file = platform::UniqueFd(::open(request.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!attempt->file) {
-    start.error = std::strerror(errno);
+  if (std::string reason = attempt->file.open(request.path); !reason.empty()) {
+    start.error = reason;
     return start;
   }
   attempt->size = request.size;

@@ -9,7 +9,7 @@
 
 #include "curl_handles.h"
 #include "file_digest.h"
-#include "platform/unique_fd.h"
+#include "read_only_file.h"
 
 // One file's PutObject request, the same for every attempt.
 struct PutRequest {
@@ -29,7 +29,7 @@ struct SigningSettings {
 // The state one attempt's libcurl callbacks work on. Heap-held: libcurl keeps
 // pointers to it until the easy handle is gone.
 struct PutAttempt {
-  platform::UniqueFd file;
+  ReadOnlyFile file;
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
   std::uint64_t* bytesMoved = nullptr;  // shared counter for the speed display

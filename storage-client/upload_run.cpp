@@ -42,7 +42,7 @@ std::uint64_t perSecond(std::uint64_t bytes, Clock::duration over) {
 
 void failFile(RunState& state, ConsoleReport& report, size_t index, const std::string& reason) {
   ++state.summary.failed;
-  writeErrorLine(report, "failed to upload " + state.requests[index].path.string() + ": " + reason);
+  writeErrorLine(report, "failed to upload " + utf8FromPath(state.requests[index].path) + ": " + reason);
 }
 
 // Starts the next attempt of one file; a file that cannot even be read fails

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "toolkit/desktop_settings.h"
 #include "toolkit/event_loop.h"
 
 namespace toolkit {
@@ -12,7 +13,7 @@ App* currentApp = nullptr;
 }
 
 App::App(std::string id) : id_(std::move(id)) {
-  variant_ = chooseVariant(storageRoot(), std::getenv("GTK_THEME"));
+  variant_ = chooseVariant(storageRoot(), desktopThemeName().c_str());
 }
 
 App& App::create(std::string id) {
@@ -31,17 +32,7 @@ void App::setTheme(std::shared_ptr<const Theme> theme) {
 
 const Theme& App::theme() const { return theme_ ? *theme_ : defaultTheme(); }
 
-std::filesystem::path App::storageRoot() const {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    base = std::filesystem::temp_directory_path();
-  }
-  return base / id_;
-}
+std::filesystem::path App::storageRoot() const { return settingsBase() / id_; }
 
 Variant chooseVariant(const std::filesystem::path& storageRoot, const char* gtkTheme) {
   std::ifstream in(storageRoot / "settings.ini");

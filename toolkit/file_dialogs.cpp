@@ -1,13 +1,8 @@
 #include "toolkit/file_dialogs.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+
+#include "platform/files.h"
 
 #include "toolkit/glyphs.h"
 #include "toolkit/window.h"
@@ -22,19 +17,25 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
-bool isFolder(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+using platform::isFolder;
+
+// The length of the path's root: "/", or a drive's "C:/"; 0 when relative.
+std::size_t rootLength(std::string_view path) {
+  if (path.starts_with('/')) return 1;
+  bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (letter && path[1] == ':' && path[2] == '/') return 3;
+  return 0;
 }
 
 std::string startFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home && isFolder(home)) return home;
+  std::optional<std::string> home = platform::homeFolder();
+  if (home && !home->empty() && isFolder(*home)) return *home;
   return "/";
 }
 
 std::string stripTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::size_t keep = std::max<std::size_t>(1, rootLength(path));
+  while (path.size() > keep && path.back() == '/') path.pop_back();
   return path;
 }
 
@@ -50,14 +51,13 @@ bool ExtensionFilter::matches(std::string_view fileName) const {
 
 FolderListing listFolder(const std::string& path, const ExtensionFilter* filter, bool foldersOnly) {
   FolderListing out;
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) {
-    out.error = path + ": " + std::strerror(errno);
+  platform::FolderNames names = platform::readFolderNames(path);
+  if (!names.error.empty()) {
+    out.error = names.error;
     return out;
   }
   std::vector<FolderEntry> folders, files;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
+  for (const std::string& name : names.names) {
     if (name.empty() || name[0] == '.') continue;
     bool folder = isFolder(joinPath(path, name));  // follows links, as a user expects
     if (folder) {
@@ -66,7 +66,6 @@ FolderListing listFolder(const std::string& path, const ExtensionFilter* filter,
       files.push_back({name, false});
     }
   }
-  ::closedir(dir);
   auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
   std::sort(folders.begin(), folders.end(), byName);
   std::sort(files.begin(), files.end(), byName);
@@ -77,8 +76,10 @@ FolderListing listFolder(const std::string& path, const ExtensionFilter* filter,
 
 std::string parentFolder(const std::string& path) {
   std::string p = stripTrailingSlashes(path);
+  std::size_t root = rootLength(p);
   auto slash = p.rfind('/');
-  if (slash == std::string::npos || slash == 0) return "/";
+  if (slash == std::string::npos) return "/";
+  if (slash < std::max<std::size_t>(root, 1)) return p.substr(0, std::max<std::size_t>(root, 1));
   return p.substr(0, slash);
 }
 
@@ -156,7 +157,7 @@ void FileOpenDialog::setFilter(ExtensionFilter filter) {
 void FileOpenDialog::confirm() {
   std::string target = pathText();
   if (target.empty()) return;
-  if (target[0] != '/') target = joinPath(folder(), target);
+  if (rootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (isFolder(target)) {
     openFolder(target);
@@ -168,13 +169,12 @@ void FileOpenDialog::confirm() {
     return;
   }
 
-  int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::string error = "open " + target + ": " + std::strerror(errno);
-    finish([cb = callback_, error] { cb(nullptr, error); });
+  platform::OpenedFile opened = platform::openFileForReading(target);
+  if (!opened.error.empty()) {
+    finish([cb = callback_, error = opened.error] { cb(nullptr, error); });
     return;
   }
-  auto reader = std::make_shared<FileReader>(FileReader{platform::UniqueFd(fd), target});
+  auto reader = std::make_shared<FileReader>(FileReader{std::move(opened.fd), target});
   finish([cb = callback_, reader] { cb(reader, std::nullopt); });
 }
 
@@ -185,7 +185,7 @@ FolderDialog::FolderDialog(FolderCallback callback, std::shared_ptr<Window> pare
 
 void FolderDialog::confirm() {
   std::string target = pathText().empty() ? folder() : pathText();
-  if (target[0] != '/') target = joinPath(folder(), target);
+  if (rootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (!isFolder(target)) {
     setNotice("Not a folder: " + target);
