@@ -2,20 +2,6 @@
 
 #include <vector>
 
-std::filesystem::path pathFromUtf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8FromPath(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::string genericUtf8FromPath(const std::filesystem::path& path) {
-  std::u8string text = path.generic_u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::string readFileInPieces(const std::filesystem::path& path,
                              const std::function<void(const unsigned char*, std::size_t)>& onPiece) {
   ReadOnlyFile file;

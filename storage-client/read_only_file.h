@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/utf8_path.h"
+
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;
@@ -38,11 +40,9 @@ class ReadOnlyFile {
   std::intptr_t native_ = closed;  // a file descriptor, or a Windows HANDLE
 };
 
-// UTF-8 text to a path and back, the same on every platform (a std::string
-// given to std::filesystem::path goes through the ANSI code page on Windows).
-std::filesystem::path pathFromUtf8(const std::string& text);
-std::string utf8FromPath(const std::filesystem::path& path);
-std::string genericUtf8FromPath(const std::filesystem::path& path);
+using platform::genericUtf8FromPath;
+using platform::pathFromUtf8;
+using platform::utf8FromPath;
 
 // Reads a file from start to end in pieces, handing each to onPiece. Empty
 // on success, else "path: reason".
