@@ -60,10 +60,15 @@ class Tool:
         env.pop("GTK_THEME", None)
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([BIN], env=env, cwd=self.home, stdout=out, stderr=err)
-        self.window = wait_for(lambda: self._find_window(), "the main window")
+            self.proc = subprocess.Popen(self.command(), env=env, cwd=self.home, stdout=out, stderr=err)
+        self.window = wait_for(lambda: self._find_window(), "the main window", timeout=self.start_timeout)
         # Two frames drawn: the window is mapped and settled.
         time.sleep(0.5)
+
+    start_timeout = 15
+
+    def command(self):
+        return [BIN]
 
     def _find_window(self):
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
