@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -52,6 +53,14 @@ struct FolderNames {
   std::string error;
 };
 FolderNames readFolderNames(const std::string& path);
+
+// The length of an absolute path's root ("/"; on Windows also a drive's
+// "C:/" or "C:\\"), 0 for a relative path.
+std::size_t pathRootLength(std::string_view path);
+
+// The path with "/" between its components: on Windows each backslash
+// becomes "/" (a name holds none); elsewhere the path as it is.
+std::string withForwardSlashes(std::string path);
 
 // The user's home folder with "/" between components ("C:/Users/me" on
 // Windows), or nothing when the environment names none.

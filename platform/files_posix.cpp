@@ -93,6 +93,10 @@ FolderNames readFolderNames(const std::string& path) {
   return out;
 }
 
+std::size_t pathRootLength(std::string_view path) { return path.starts_with('/') ? 1 : 0; }
+
+std::string withForwardSlashes(std::string path) { return path; }
+
 std::optional<std::string> homeFolder() { return readEnvironment("HOME"); }
 
 std::optional<std::string> readEnvironment(const std::string& name) {

@@ -95,12 +95,23 @@ FolderNames readFolderNames(const std::string& path) {
   return out;
 }
 
+std::size_t pathRootLength(std::string_view path) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (!path.empty() && separator(path[0])) return 1;
+  bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return letter && path[1] == ':' && separator(path[2]) ? 3 : 0;
+}
+
+std::string withForwardSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
 std::optional<std::string> homeFolder() {
   std::optional<std::string> home = readEnvironment("USERPROFILE");
   if (!home || home->empty()) return std::nullopt;
-  for (char& c : *home)
-    if (c == '\\') c = '/';
-  return home;
+  return withForwardSlashes(*home);
 }
 
 std::optional<std::string> readEnvironment(const std::string& name) {

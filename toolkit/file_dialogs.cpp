@@ -18,14 +18,7 @@ std::string lowerAscii(std::string_view s) {
 }
 
 using platform::isFolder;
-
-// The length of the path's root: "/", or a drive's "C:/"; 0 when relative.
-std::size_t rootLength(std::string_view path) {
-  if (path.starts_with('/')) return 1;
-  bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (letter && path[1] == ':' && path[2] == '/') return 3;
-  return 0;
-}
+using platform::pathRootLength;
 
 std::string startFolder() {
   std::optional<std::string> home = platform::homeFolder();
@@ -34,7 +27,7 @@ std::string startFolder() {
 }
 
 std::string stripTrailingSlashes(std::string path) {
-  std::size_t keep = std::max<std::size_t>(1, rootLength(path));
+  std::size_t keep = std::max<std::size_t>(1, pathRootLength(path));
   while (path.size() > keep && path.back() == '/') path.pop_back();
   return path;
 }
@@ -76,7 +69,7 @@ FolderListing listFolder(const std::string& path, const ExtensionFilter* filter,
 
 std::string parentFolder(const std::string& path) {
   std::string p = stripTrailingSlashes(path);
-  std::size_t root = rootLength(p);
+  std::size_t root = pathRootLength(p);
   auto slash = p.rfind('/');
   if (slash == std::string::npos) return "/";
   if (slash < std::max<std::size_t>(root, 1)) return p.substr(0, std::max<std::size_t>(root, 1));
@@ -155,9 +148,9 @@ void FileOpenDialog::setFilter(ExtensionFilter filter) {
 }
 
 void FileOpenDialog::confirm() {
-  std::string target = pathText();
+  std::string target = platform::withForwardSlashes(pathText());
   if (target.empty()) return;
-  if (rootLength(target) == 0) target = joinPath(folder(), target);
+  if (pathRootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (isFolder(target)) {
     openFolder(target);
@@ -184,8 +177,8 @@ FolderDialog::FolderDialog(FolderCallback callback, std::shared_ptr<Window> pare
 }
 
 void FolderDialog::confirm() {
-  std::string target = pathText().empty() ? folder() : pathText();
-  if (rootLength(target) == 0) target = joinPath(folder(), target);
+  std::string target = platform::withForwardSlashes(pathText().empty() ? folder() : pathText());
+  if (pathRootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (!isFolder(target)) {
     setNotice("Not a folder: " + target);
