@@ -4,7 +4,8 @@ ffmpeg_windows.exe and an upload with the held do3riz-windows.exe to s3rver
 on 127.0.0.1, the result dialog and the copied playback address.
 
 Run with SLIVENTA_EXE (the .exe), WINEPREFIX (a prefix made by
-scripts/setup-wine.sh, its wineserver started) and SLIVENTA_S3RVER_HOME."""
+scripts/setup-wine.sh, its wineserver started), SLIVENTA_S3RVER_HOME and, when
+other programs run under Wine at the same time, DISPLAY (see wine_display)."""
 import os
 import shutil
 import subprocess
@@ -44,6 +45,26 @@ class WineTool(Tool):
         return ids[0] if ids else None
 
 
+class GivenDisplay(Display):
+    """A display that runs already; left running."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def close(self):
+        pass
+
+
+def wine_display():
+    """Wine's desktop draws every program's windows on the X display it was
+    started with, by the first program of the wineserver's run that needed
+    it: so the display the run was given (DISPLAY, which
+    scripts/test-windows.sh sets for all of it), or a new one when nothing
+    else runs under Wine."""
+    name = os.environ.get("DISPLAY")
+    return GivenDisplay(name) if name else Display()
+
+
 def wine_env(**extra):
     env = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8"}
     env.update(extra)
@@ -56,7 +77,7 @@ class WineWindow(unittest.TestCase):
         Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
         cls.s3rver = S3rver()
         cls.addClassCleanup(cls.s3rver.close)
-        cls.display = Display()
+        cls.display = wine_display()
         cls.addClassCleanup(cls.display.close)
         cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
         cls.addClassCleanup(shutil.rmtree, cls.media, True)
