@@ -136,16 +136,8 @@ TEST(HeldTools, SlicesAVideoWithCjkAndBlankPathsIntoAJobFolderNamedWithBackslash
   std::string jobDir = makeDir("输出 目录\\9b2e4c1a-job");
   ASSERT_NE(jobDir.find('\\'), std::string::npos);
 
-  JobWidgets widgets;
-  auto done = std::make_shared<std::promise<void>>();
-  testing::internal::CaptureStderr();
-  slicing::sliceVideo(input, jobDir, widgets.progress, [done] {
-    platform::logLine("onDone");
-    done->set_value();
-  }, widgets.upload, widgets.window);
-  bool ended = done->get_future().wait_for(std::chrono::seconds(120)) == std::future_status::ready;
-  JobOutcome run = readOutcome(widgets, logLines(testing::internal::GetCapturedStderr()));
-  ASSERT_TRUE(ended);
+  SliceJobRun run = runSliceJob(input, jobDir);
+  ASSERT_TRUE(run.ended);
 
   std::string logText;
   for (const std::string& line : run.log) logText += line + "\n";
@@ -158,10 +150,7 @@ TEST(HeldTools, SlicesAVideoWithCjkAndBlankPathsIntoAJobFolderNamedWithBackslash
   EXPECT_EQ(run.dialogs[0].title, "完成");
   EXPECT_TRUE(run.dialogs[0].message.ends_with("存储位置：" + jobDir)) << run.dialogs[0].message;
 
-  std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(pathOf(jobDir))) files.push_back(textOf(e.path().filename()));
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"}));
+  EXPECT_EQ(run.files, (std::vector<std::string>{"00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"}));
   std::string playlist = readBytes(pathOf(jobDir) / "playlist.m3u8");
   EXPECT_NE(playlist.find("#EXT-X-ENDLIST"), std::string::npos);
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
