@@ -48,10 +48,15 @@ int main() {
   auto sliceProgress = std::make_shared<ProgressBar>();
   auto uploadProgress = std::make_shared<ProgressBar>();
 
-  auto pickFileButton = std::make_shared<Button>(
-      "选择mp4文件", [fileLabel, mainWindow] { onPickFileTapped(fileLabel, mainWindow); });
-  auto pickDirButton = std::make_shared<Button>(
-      "选择输出路径", [dirLabel, mainWindow] { onPickDirTapped(dirLabel, mainWindow); });
+  // The window holds its buttons and they their handlers, so a handler
+  // reaches the window, and its own button, only weakly.
+  std::weak_ptr<Window> window = mainWindow;
+  auto pickFileButton = std::make_shared<Button>("选择mp4文件", [fileLabel, window] {
+    if (auto w = window.lock()) onPickFileTapped(fileLabel, w);
+  });
+  auto pickDirButton = std::make_shared<Button>("选择输出路径", [dirLabel, window] {
+    if (auto w = window.lock()) onPickDirTapped(dirLabel, w);
+  });
 
   TextCell sliceID = std::make_shared<std::string>();
   TextCell sliceDir = std::make_shared<std::string>();
@@ -65,12 +70,18 @@ int main() {
 
   // The one interlock between the two jobs' controls.
   auto uploadGate = std::make_shared<UploadGate>();
-  UploadControls upload{uploadButtonRef, sliceDir, sliceID, uploadProgress, mainWindow, uploadGate};
-  *uploadButtonRef = std::make_shared<Button>("上传", [upload] { onUploadTapped(upload); });
+  auto upload = std::make_shared<const UploadControls>(
+      UploadControls{uploadButtonRef, sliceDir, sliceID, uploadProgress, mainWindow, uploadGate});
+  *uploadButtonRef = std::make_shared<Button>("上传", [weak = std::weak_ptr(upload)] {
+    if (auto c = weak.lock()) onUploadTapped(*c);
+  });
 
-  SliceControls slice{fileLabel, dirLabel, mainWindow,    pickFileButton,  pickDirButton, sliceButtonRef,
-                      sliceID,   sliceDir, sliceProgress, uploadButtonRef, uploadGate};
-  *sliceButtonRef = std::make_shared<Button>("开始切片", [slice] { onSliceTapped(slice); });
+  auto slice = std::make_shared<const SliceControls>(
+      SliceControls{fileLabel, dirLabel, mainWindow, pickFileButton, pickDirButton, sliceButtonRef,
+                    sliceID, sliceDir, sliceProgress, uploadButtonRef, uploadGate});
+  *sliceButtonRef = std::make_shared<Button>("开始切片", [weak = std::weak_ptr(slice)] {
+    if (auto c = weak.lock()) onSliceTapped(*c);
+  });
 
   (*uploadButtonRef)->disable();
 

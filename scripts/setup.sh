@@ -12,6 +12,7 @@ packages=(
   libre2-dev uuid-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev nasm  # the held ffmpeg, built from source by build-ffmpeg.sh
   libcurl4-openssl-dev libssl-dev  # the storage client do3riz
+  libsystemd-dev  # sd-bus: the desktop's colour scheme from the XDG portal
   # run
   libgl1-mesa-dri fonts-noto-color-emoji fonts-symbola xdg-utils
   # fetch pinned third-party files (npm comes with nodejs or on its own)
@@ -20,6 +21,7 @@ packages=(
   python3 xvfb xauth xdotool xclip imagemagick x11-utils
   ffmpeg  # makes the MP4 fixtures
   python3-botocore openssl  # storage client: signature check, test certificate
+  dbus-daemon python3-gi  # a session bus and a stand-in desktop portal
 )
 
 missing=()

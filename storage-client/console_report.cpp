@@ -9,6 +9,13 @@ void writeText(ConsoleReport& report, const std::string& text) {
   std::fflush(report.out);
 }
 
+void writeLogLine(ConsoleReport& report, const char* level, const std::string& text) {
+  std::string line = report.progressLineOpen ? "\n" : "";
+  line += logLine(std::chrono::system_clock::now(), level, text);
+  writeText(report, line);
+  report.progressLineOpen = false;
+}
+
 }  // namespace
 
 void writeProgressUpdate(ConsoleReport& report, std::int64_t done, std::int64_t total, std::int64_t succeeded,
@@ -17,12 +24,9 @@ void writeProgressUpdate(ConsoleReport& report, std::int64_t done, std::int64_t 
   report.progressLineOpen = true;
 }
 
-void writeErrorLine(ConsoleReport& report, const std::string& text) {
-  std::string line = report.progressLineOpen ? "\n" : "";
-  line += logLine(std::chrono::system_clock::now(), "ERROR", text);
-  writeText(report, line);
-  report.progressLineOpen = false;
-}
+void writeErrorLine(ConsoleReport& report, const std::string& text) { writeLogLine(report, "ERROR", text); }
+
+void writeNoticeLine(ConsoleReport& report, const std::string& text) { writeLogLine(report, "NOTICE", text); }
 
 void writeFinalReport(ConsoleReport& report, std::int64_t done, std::int64_t total, std::uint64_t bytesPerSecond,
                       const RunSummary& summary) {

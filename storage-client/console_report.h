@@ -17,6 +17,8 @@ struct ConsoleReport {
 void writeProgressUpdate(ConsoleReport& report, std::int64_t done, std::int64_t total, std::int64_t succeeded,
                          std::uint64_t bytesPerSecond);
 void writeErrorLine(ConsoleReport& report, const std::string& text);
+// Something passed over that the operator may want to know of.
+void writeNoticeLine(ConsoleReport& report, const std::string& text);
 // The last progress update and the three summary lines, in one write so that
 // a reader of the pipe gets the whole summary in one piece.
 void writeFinalReport(ConsoleReport& report, std::int64_t done, std::int64_t total, std::uint64_t bytesPerSecond,

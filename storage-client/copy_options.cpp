@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "object_address.h"
+
 namespace {
 
 constexpr int maxParallel = 256;
@@ -45,17 +47,6 @@ std::string splitRemote(std::string_view remote, CopyOptions& options) {
   options.bucket = std::string(remote.substr(0, slash));
   if (options.bucket.empty()) return "the destination names no bucket";
   options.prefix = slash == std::string_view::npos ? "" : trimSlashes(remote.substr(slash + 1));
-  return {};
-}
-
-std::string checkEndpoint(std::string_view endpoint) {
-  if (endpoint.find_first_of(" \t\r\n") != std::string_view::npos) {
-    return "--endpoint must not contain white space";
-  }
-  bool hasScheme = endpoint.starts_with("http://") || endpoint.starts_with("https://");
-  if (!hasScheme && endpoint.find('/') != std::string_view::npos) {
-    return "--endpoint must be a host name or an http(s):// address";
-  }
   return {};
 }
 
@@ -144,7 +135,9 @@ CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const K
   for (const auto& option : stringOptions) {
     if ((options.*option.field).empty()) return fail(std::string(option.name) + " is required");
   }
-  if (auto error = checkEndpoint(options.endpoint); !error.empty()) return fail(error);
+  EndpointResult endpoint = parseEndpoint(options.endpoint);
+  if (!endpoint.error.empty()) return fail(endpoint.error);
+  options.baseUrl = endpoint.baseUrl;
   return result;
 }
 

@@ -12,6 +12,7 @@ struct CopyOptions {
   std::string accessKey;
   std::string secretKey;
   std::string endpoint;  // host name, or a full http(s)://host:port base
+  std::string baseUrl;   // the endpoint checked and written out in full
 };
 
 struct CopyOptionsResult {

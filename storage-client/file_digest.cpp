@@ -2,10 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <vector>
-
-#include "read_only_file.h"
-
 namespace {
 
 std::string toHex(const unsigned char* bytes, unsigned int size) {
@@ -22,42 +18,39 @@ std::string toHex(const unsigned char* bytes, unsigned int size) {
 struct FreeContext {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+using ContextHandle = std::unique_ptr<EVP_MD_CTX, FreeContext>;
+
+ContextHandle startContext(const EVP_MD* kind) {
+  ContextHandle context(EVP_MD_CTX_new());
+  if (context) EVP_DigestInit_ex(context.get(), kind, nullptr);
+  return context;
+}
+
+std::string finishContext(EVP_MD_CTX* context) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!context || EVP_DigestFinal_ex(context, digest, &size) != 1) return {};
+  return toHex(digest, size);
+}
 
 }  // namespace
 
-DigestResult sha256OfFile(const std::filesystem::path& path) {
-  DigestResult result;
-  std::unique_ptr<EVP_MD_CTX, FreeContext> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-    result.error = "cannot start SHA-256";
-    return result;
-  }
-  result.error = readFileInPieces(
-      path, [&](const unsigned char* bytes, std::size_t size) { EVP_DigestUpdate(context.get(), bytes, size); });
-  if (!result.error.empty()) return result;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context.get(), digest, &size);
-  result.hex = toHex(digest, size);
-  return result;
-}
-
-struct Md5Stream::Context {
-  EVP_MD_CTX* evp = EVP_MD_CTX_new();
-  ~Context() { EVP_MD_CTX_free(evp); }
+struct BodyDigester::Contexts {
+  ContextHandle sha256 = startContext(EVP_sha256());
+  ContextHandle md5 = startContext(EVP_md5());
 };
 
-void Md5Stream::FreeContext::operator()(Context* context) const { delete context; }
+BodyDigester::BodyDigester() : contexts_(std::make_unique<Contexts>()) {}
+BodyDigester::~BodyDigester() = default;
 
-Md5Stream::Md5Stream() : context_(new Context) { reset(); }
+void BodyDigester::update(const void* data, std::size_t size) {
+  EVP_DigestUpdate(contexts_->sha256.get(), data, size);
+  EVP_DigestUpdate(contexts_->md5.get(), data, size);
+}
 
-void Md5Stream::reset() { EVP_DigestInit_ex(context_->evp, EVP_md5(), nullptr); }
-
-void Md5Stream::update(const void* data, std::size_t size) { EVP_DigestUpdate(context_->evp, data, size); }
-
-std::string Md5Stream::finishHex() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context_->evp, digest, &size);
-  return toHex(digest, size);
+BodyDigests BodyDigester::finish() {
+  BodyDigests digests;
+  digests.sha256Hex = finishContext(contexts_->sha256.get());
+  digests.md5Hex = finishContext(contexts_->md5.get());
+  return digests;
 }

@@ -1,31 +1,29 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-struct DigestResult {
-  std::string hex;    // lower-case hexadecimal digest
-  std::string error;  // empty on success
+// The digests an upload needs, behind a small interface so that the
+// library doing the work can differ between platforms.
+
+struct BodyDigests {
+  std::string sha256Hex;  // lower-case hexadecimal
+  std::string md5Hex;
 };
 
-// SHA-256 of a file's bytes, read in pieces (the file is never held whole).
-DigestResult sha256OfFile(const std::filesystem::path& path);
-
-// MD5 of a byte stream fed piece by piece.
-class Md5Stream {
+// SHA-256 (for the request signature) and MD5 (to check the ETag) of one
+// byte stream, fed once: each piece is hashed twice while it is in cache.
+class BodyDigester {
  public:
-  Md5Stream();
-  void reset();
+  BodyDigester();
+  ~BodyDigester();
+  BodyDigester(const BodyDigester&) = delete;
+  BodyDigester& operator=(const BodyDigester&) = delete;
   void update(const void* data, std::size_t size);
-  std::string finishHex();
+  BodyDigests finish();
 
  private:
-  // The digest library's state, whichever library the platform has.
-  struct Context;
-  struct FreeContext {
-    void operator()(Context* context) const;
-  };
-  std::unique_ptr<Context, FreeContext> context_;
+  struct Contexts;
+  std::unique_ptr<Contexts> contexts_;
 };

@@ -3,10 +3,10 @@
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 
+#include <utility>
 #include <vector>
 
 #include "file_digest.h"
-#include "read_only_file.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ class BcryptHash {
     if (hash_) ::BCryptDestroyHash(hash_);
     if (algorithm_) ::BCryptCloseAlgorithmProvider(algorithm_, 0);
   }
-
-  bool ok() const { return hash_ != nullptr; }
 
   void start() {
     if (hash_) ::BCryptDestroyHash(std::exchange(hash_, nullptr));
@@ -75,30 +73,22 @@ class BcryptHash {
 
 }  // namespace
 
-DigestResult sha256OfFile(const std::filesystem::path& path) {
-  DigestResult result;
-  BcryptHash hash(BCRYPT_SHA256_ALGORITHM);
-  if (!hash.ok()) {
-    result.error = "cannot start SHA-256";
-    return result;
-  }
-  result.error = readFileInPieces(
-      path, [&](const unsigned char* bytes, std::size_t size) { hash.update(bytes, size); });
-  if (!result.error.empty()) return result;
-  result.hex = hash.finishHex();
-  return result;
-}
-
-struct Md5Stream::Context {
-  BcryptHash hash{BCRYPT_MD5_ALGORITHM};
+struct BodyDigester::Contexts {
+  BcryptHash sha256{BCRYPT_SHA256_ALGORITHM};
+  BcryptHash md5{BCRYPT_MD5_ALGORITHM};
 };
 
-void Md5Stream::FreeContext::operator()(Context* context) const { delete context; }
+BodyDigester::BodyDigester() : contexts_(std::make_unique<Contexts>()) {}
+BodyDigester::~BodyDigester() = default;
 
-Md5Stream::Md5Stream() : context_(new Context) {}
+void BodyDigester::update(const void* data, std::size_t size) {
+  contexts_->sha256.update(data, size);
+  contexts_->md5.update(data, size);
+}
 
-void Md5Stream::reset() { context_->hash.start(); }
-
-void Md5Stream::update(const void* data, std::size_t size) { context_->hash.update(data, size); }
-
-std::string Md5Stream::finishHex() { return context_->hash.finishHex(); }
+BodyDigests BodyDigester::finish() {
+  BodyDigests digests;
+  digests.sha256Hex = contexts_->sha256.finishHex();
+  digests.md5Hex = contexts_->md5.finishHex();
+  return digests;
+}

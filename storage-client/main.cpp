@@ -27,15 +27,13 @@ std::string signingRegion() {
 }
 
 std::vector<PutRequest> makeRequests(const CopyOptions& options, const std::vector<LocalFile>& files) {
-  std::string base = endpointBaseUrl(options.endpoint);
   std::vector<PutRequest> requests;
   requests.reserve(files.size());
   for (const LocalFile& file : files) {
     PutRequest request;
     request.path = file.fullPath;
-    request.url = objectUrl(base, options.bucket, objectKey(options.prefix, file.relativePath));
+    request.url = objectUrl(options.baseUrl, options.bucket, objectKey(options.prefix, file.relativePath));
     request.contentType = contentTypeFor(file.relativePath);
-    request.size = file.size;
     requests.push_back(std::move(request));
   }
   return requests;
@@ -73,6 +71,7 @@ int main(int argc, char** argv) {
     writeErrorLine(report, "cannot list the files to upload: " + tree.error);
     return exitSomeFailed;
   }
+  for (const std::string& text : tree.skipped) writeNoticeLine(report, text);
 
   CurlGlobal curl;
   if (!curl.ok()) {

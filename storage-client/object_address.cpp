@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "curl_handles.h"
+
 namespace {
 
 bool isUnreserved(unsigned char c) {
@@ -43,16 +45,47 @@ std::string objectKey(std::string_view prefix, std::string_view relativePath) {
   return key;
 }
 
-std::string endpointBaseUrl(std::string_view endpoint) {
-  std::string base;
-  if (endpoint.starts_with("http://") || endpoint.starts_with("https://")) {
-    base = endpoint;
-  } else {
-    base = "https://";
-    base += endpoint;
+EndpointResult parseEndpoint(std::string_view endpoint) {
+  EndpointResult result;
+  auto refuse = [&](const char* why) {
+    result.error = std::string("--endpoint ") + why;
+    return result;
+  };
+  if (endpoint.find_first_of(" \t\r\n") != std::string_view::npos) return refuse("must not contain white space");
+  bool bareHost = endpoint.find("://") == std::string_view::npos;
+  std::string text = bareHost ? "https://" + std::string(endpoint) : std::string(endpoint);
+
+  UrlHandle url(curl_url());
+  if (!url) return refuse("cannot be parsed: out of memory");
+  CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (code == CURLUE_NO_HOST) return refuse("names no host");
+  if (code != CURLUE_OK) return refuse((std::string("is not an address: ") + curl_url_strerror(code)).c_str());
+  auto part = [&](CURLUPart which) {
+    char* value = nullptr;
+    return curl_url_get(url.get(), which, &value, 0) == CURLUE_OK ? UrlPart(value) : UrlPart();
+  };
+
+  UrlPart scheme = part(CURLUPART_SCHEME);
+  std::string schemeText = scheme ? scheme.get() : "";
+  std::transform(schemeText.begin(), schemeText.end(), schemeText.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (schemeText != "http" && schemeText != "https") return refuse("must be a host name or an http(s):// address");
+  if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD) || part(CURLUPART_OPTIONS)) {
+    return refuse("must not hold a user name or password");
   }
-  while (base.ends_with('/')) base.pop_back();
-  return base;
+  if (part(CURLUPART_QUERY)) return refuse("must not hold a query ('?')");
+  if (part(CURLUPART_FRAGMENT)) return refuse("must not hold a fragment ('#')");
+  UrlPart host = part(CURLUPART_HOST);
+  if (!host || *host.get() == '\0') return refuse("names no host");
+  UrlPart path = part(CURLUPART_PATH);
+  std::string pathText = path ? path.get() : "";
+  while (pathText.ends_with('/')) pathText.pop_back();
+  if (bareHost && !pathText.empty()) return refuse("must be a host name or an http(s):// address");
+
+  result.baseUrl = schemeText + "://" + host.get();
+  if (UrlPart port = part(CURLUPART_PORT)) result.baseUrl += std::string(":") + port.get();
+  result.baseUrl += pathText;
+  return result;
 }
 
 std::string objectUrl(std::string_view baseUrl, std::string_view bucket, std::string_view key) {

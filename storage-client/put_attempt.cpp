@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -17,24 +16,22 @@ size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.size - attempt.offset);
   if (wanted == 0) return 0;
   std::string reason;
-  std::ptrdiff_t got = attempt.file.readAt(attempt.offset, buffer, wanted, &reason);
+  std::ptrdiff_t got = attempt.body->source.fd.readAt(attempt.offset, buffer, wanted, &reason);
   if (got <= 0) {
     attempt.readError = got < 0 ? reason : "the file became shorter while it was sent";
     return CURL_READFUNC_ABORT;
   }
-  attempt.sentMd5.update(buffer, static_cast<size_t>(got));
   attempt.offset += static_cast<std::uint64_t>(got);
   *attempt.bytesMoved += static_cast<std::uint64_t>(got);
   return static_cast<size_t>(got);
 }
 
 // libcurl rewinds a body it must send again (a reused connection that had
-// gone stale); only a rewind to the start keeps the MD5 right.
+// gone stale); only a rewind to the start keeps the offset count right.
 int rewindBody(void* userdata, curl_off_t offset, int origin) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
   if (origin != SEEK_SET || offset != 0) return CURL_SEEKFUNC_CANTSEEK;
   attempt.offset = 0;
-  attempt.sentMd5.reset();
   return CURL_SEEKFUNC_OK;
 }
 
@@ -117,15 +114,12 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
                                 std::uint64_t& bytesMoved) {
   PutAttemptStart start;
   auto attempt = std::make_unique<PutAttempt>();
-  if (std::string reason = attempt->file.open(request.path); !reason.empty()) {
-    start.error = reason;
-    return start;
-  }
-  attempt->size = request.size;
+  attempt->body = &request.body;
+  attempt->size = request.body.size();
   attempt->bytesMoved = &bytesMoved;
   attempt->easy.reset(curl_easy_init());
   if (!attempt->easy || !appendHeader(attempt->headers, "Content-Type: " + request.contentType) ||
-      !appendHeader(attempt->headers, "x-amz-content-sha256: " + request.sha256Hex)) {
+      !appendHeader(attempt->headers, "x-amz-content-sha256: " + request.body.sha256Hex)) {
     start.error = "out of memory";
     return start;
   }
@@ -136,7 +130,7 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the key's path is already in canonical form
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.size));
+  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(attempt->size));
   curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
   curl_easy_setopt(easy, CURLOPT_READDATA, self);
   curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewindBody);
@@ -186,14 +180,15 @@ AttemptOutcome judgePutAttempt(PutAttempt& attempt, CURLcode result) {
     outcome.reason = "the server answered before the whole file was sent";
     return outcome;
   }
-  std::string md5 = attempt.sentMd5.finishHex();
+  // The server's MD5 of what it received against ours of what was hashed.
+  const std::string& md5 = attempt.body->md5Hex;
   std::string etag = normalizedEtag(attempt.etag);
   if (etag.empty()) {
     outcome.reason = "HTTP " + std::to_string(status) + " without an ETag";
     return outcome;
   }
   if (etag != md5) {
-    outcome.reason = "ETag " + etag + " is not the MD5 " + md5 + " of the bytes sent";
+    outcome.reason = "ETag " + etag + " is not the MD5 " + md5 + " of the file";
     return outcome;
   }
   outcome.verdict = AttemptVerdict::uploaded;

@@ -7,17 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "body_preparer.h"
 #include "curl_handles.h"
-#include "file_digest.h"
-#include "read_only_file.h"
 
 // One file's PutObject request, the same for every attempt.
 struct PutRequest {
   std::filesystem::path path;
   std::string url;
   std::string contentType;
-  std::uint64_t size = 0;
-  std::string sha256Hex;
+  PreparedBody body;  // made before the first attempt, kept until the last
 };
 
 struct SigningSettings {
@@ -29,11 +27,10 @@ struct SigningSettings {
 // The state one attempt's libcurl callbacks work on. Heap-held: libcurl keeps
 // pointers to it until the easy handle is gone.
 struct PutAttempt {
-  ReadOnlyFile file;
+  const PreparedBody* body = nullptr;  // the request's, which outlives the attempt
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
   std::uint64_t* bytesMoved = nullptr;  // shared counter for the speed display
-  Md5Stream sentMd5;
   std::string readError;
   std::string etag;
   std::string responseBody;  // first bytes only: enough for an S3 error <Code>
@@ -47,8 +44,8 @@ struct PutAttemptStart {
   std::string error;  // empty on success
 };
 
-// Opens the file and prepares the signed PUT; the caller adds attempt->easy
-// to its multi handle.
+// Prepares the signed PUT of the request's prepared body; the caller adds
+// attempt->easy to its multi handle.
 PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings& signing,
                                 std::uint64_t& bytesMoved);
 
@@ -60,5 +57,5 @@ struct AttemptOutcome {
 };
 
 // Judges a finished attempt: transport errors, 5xx and 429 may be retried;
-// other statuses and an ETag that is not the MD5 of the bytes sent fail.
+// other statuses and an ETag that is not the MD5 of the bytes hashed fail.
 AttemptOutcome judgePutAttempt(PutAttempt& attempt, CURLcode result);

@@ -29,7 +29,31 @@ std::string ReadOnlyFile::open(const std::filesystem::path& path) {
   return "";
 }
 
-std::ptrdiff_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t size, std::string* error) {
+FileStampResult ReadOnlyFile::readStamp() const {
+  FileStampResult result;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handleOf(native_)) != FILE_TYPE_DISK) {
+    result.error = "not a regular file";
+    return result;
+  }
+  if (!::GetFileInformationByHandle(handleOf(native_), &info)) {
+    result.error = systemReason(::GetLastError());
+    return result;
+  }
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    result.error = "not a regular file";
+    return result;
+  }
+  // FILETIME counts 100 ns ticks since 1601; the stamp counts from 1970.
+  std::int64_t ticks = (static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                        info.ftLastWriteTime.dwLowDateTime) -
+                       116444736000000000LL;
+  result.stamp = {static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow, ticks / 10000000,
+                  ticks % 10000000 * 100};
+  return result;
+}
+
+std::ptrdiff_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t size, std::string* error) const {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);

@@ -21,7 +21,8 @@ std::string progressUpdateText(std::int64_t done, std::int64_t total, std::int64
 // "2024-05-01 12:34:56.789" in local time.
 std::string localTimestamp(std::chrono::system_clock::time_point when);
 
-// One log line: timestamp, " INFO " or " ERROR ", the text and a line feed.
+// One log line: timestamp, " INFO ", " NOTICE " or " ERROR ", the text and a
+// line feed.
 std::string logLine(std::chrono::system_clock::time_point when, const char* level, const std::string& text);
 
 struct RunSummary {

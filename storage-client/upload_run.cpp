@@ -4,7 +4,9 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <set>
 
+#include "body_preparer.h"
 #include "curl_handles.h"
 
 namespace {
@@ -25,14 +27,22 @@ struct Running {
   std::unique_ptr<PutAttempt> attempt;
 };
 
+// A file goes from `waiting` to the preparer, then to `ready`, then runs,
+// perhaps again after a back-off in `retries`.
 struct RunState {
   std::vector<PutRequest> requests;
   std::vector<int> attemptsMade;
   std::deque<size_t> waiting;
+  size_t preparing = 0;
+  std::set<size_t> ready;  // sent in the listing's order, whichever worker was first
   std::vector<Retry> retries;
   std::map<CURL*, Running> running;
   std::uint64_t bytesMoved = 0;
   RunSummary summary;
+
+  bool busy() const {
+    return !waiting.empty() || preparing > 0 || !ready.empty() || !retries.empty() || !running.empty();
+  }
 };
 
 std::uint64_t perSecond(std::uint64_t bytes, Clock::duration over) {
@@ -42,39 +52,54 @@ std::uint64_t perSecond(std::uint64_t bytes, Clock::duration over) {
 
 void failFile(RunState& state, ConsoleReport& report, size_t index, const std::string& reason) {
   ++state.summary.failed;
+  state.requests[index].body = {};  // closes its descriptor
   writeErrorLine(report, "failed to upload " + utf8FromPath(state.requests[index].path) + ": " + reason);
 }
 
-// Starts the next attempt of one file; a file that cannot even be read fails
-// at once.
 void startAttempt(RunState& state, CURLM* multi, const TransferSettings& settings, ConsoleReport& report,
                   size_t index) {
-  PutRequest& request = state.requests[index];
-  if (request.sha256Hex.empty()) {
-    DigestResult digest = sha256OfFile(request.path);
-    if (!digest.error.empty()) return failFile(state, report, index, "cannot read the file: " + digest.error);
-    request.sha256Hex = digest.hex;
-  }
-  PutAttemptStart start = startPutAttempt(request, settings.signing, state.bytesMoved);
-  if (!start.error.empty()) return failFile(state, report, index, "cannot read the file: " + start.error);
+  PutAttemptStart start = startPutAttempt(state.requests[index], settings.signing, state.bytesMoved);
+  if (!start.error.empty()) return failFile(state, report, index, start.error);
   ++state.attemptsMade[index];
   CURL* easy = start.attempt->easy.get();
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) return failFile(state, report, index, "cannot start");
   state.running.emplace(easy, Running{index, std::move(start.attempt)});
 }
 
-void fillSlots(RunState& state, CURLM* multi, const TransferSettings& settings, ConsoleReport& report) {
+void collectPrepared(RunState& state, BodyPreparer& preparer, ConsoleReport& report) {
+  for (auto& done : preparer.takeReady()) {
+    --state.preparing;
+    if (!done.result.error.empty()) {
+      failFile(state, report, done.index, "cannot read the file: " + done.result.error);
+      continue;
+    }
+    state.requests[done.index].body = std::move(done.result.body);
+    state.ready.insert(done.index);
+  }
+}
+
+// Keeps the preparer a few files ahead of the transfers (which bounds the
+// open descriptors), then fills the free transfer slots.
+void fillSlots(RunState& state, CURLM* multi, BodyPreparer& preparer, size_t lookAhead,
+               const TransferSettings& settings, ConsoleReport& report) {
+  const auto slots = static_cast<size_t>(settings.parallel);
+  while (!state.waiting.empty() && state.preparing + state.ready.size() + state.running.size() < slots + lookAhead) {
+    size_t index = state.waiting.front();
+    state.waiting.pop_front();
+    ++state.preparing;
+    preparer.submit(index, state.requests[index].path);
+  }
   auto now = Clock::now();
-  while (state.running.size() < static_cast<size_t>(settings.parallel)) {
+  while (state.running.size() < slots) {
     auto due = std::find_if(state.retries.begin(), state.retries.end(),
                             [&](const Retry& retry) { return retry.due <= now; });
     size_t index;
     if (due != state.retries.end()) {
       index = due->index;
       state.retries.erase(due);
-    } else if (!state.waiting.empty()) {
-      index = state.waiting.front();
-      state.waiting.pop_front();
+    } else if (!state.ready.empty()) {
+      index = *state.ready.begin();
+      state.ready.erase(state.ready.begin());
     } else {
       return;
     }
@@ -95,11 +120,19 @@ void collectFinished(RunState& state, CURLM* multi, ConsoleReport& report) {
     curl_multi_remove_handle(multi, easy);
 
     AttemptOutcome outcome = judgePutAttempt(*finished.attempt, result);
+    finished.attempt.reset();
     size_t index = finished.index;
+    PutRequest& request = state.requests[index];
     int made = state.attemptsMade[index];
+    // What was hashed and sent is only this file if nobody wrote to it
+    // meanwhile.
+    if (auto changed = checkUnchanged(request.body.source); !changed.empty()) {
+      outcome = {AttemptVerdict::failed, changed};
+    }
     if (outcome.verdict == AttemptVerdict::uploaded) {
       ++state.summary.succeeded;
-      state.summary.bytesSucceeded += state.requests[index].size;
+      state.summary.bytesSucceeded += request.body.size();
+      request.body = {};
     } else if (outcome.verdict == AttemptVerdict::retry && made <= static_cast<int>(std::size(retryDelays))) {
       state.retries.push_back({index, Clock::now() + retryDelays[made - 1]});
     } else {
@@ -137,9 +170,13 @@ RunSummary runUploads(std::vector<PutRequest> requests, const TransferSettings& 
     curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(settings.parallel));
     curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(settings.parallel));
   }
+  const int workers = preparerThreadCount(state.requests.size());
+  // Declared after the multi handle: its workers wake it until they are joined.
+  BodyPreparer preparer(state.waiting.empty() ? 0 : workers, [handle = multi.get()] { curl_multi_wakeup(handle); });
 
-  while (!state.waiting.empty() || !state.retries.empty() || !state.running.empty()) {
-    fillSlots(state, multi.get(), settings, report);
+  while (state.busy()) {
+    collectPrepared(state, preparer, report);
+    fillSlots(state, multi.get(), preparer, static_cast<size_t>(workers), settings, report);
     int stillRunning = 0;
     curl_multi_perform(multi.get(), &stillRunning);
     collectFinished(state, multi.get(), report);
@@ -151,7 +188,7 @@ RunSummary runUploads(std::vector<PutRequest> requests, const TransferSettings& 
       lastProgress = now;
       bytesAtLastProgress = state.bytesMoved;
     }
-    if (state.waiting.empty() && state.retries.empty() && state.running.empty()) break;
+    if (!state.busy()) break;
     curl_multi_poll(multi.get(), nullptr, 0, pollTimeoutMs(state, lastProgress + progressInterval), nullptr);
   }
 

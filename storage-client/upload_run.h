@@ -13,6 +13,6 @@ struct TransferSettings {
 
 // Uploads every request, at most `parallel` at once, retrying transient
 // failures; reports progress about once a second, one ERROR line per file
-// that did not arrive and the closing summary. `requests` need no sha256Hex:
-// it is computed when a file's first attempt starts.
+// that did not arrive and the closing summary. `requests` need no body: it
+// is prepared on worker threads a few files ahead of the transfers.
 RunSummary runUploads(std::vector<PutRequest> requests, const TransferSettings& settings, ConsoleReport& report);

@@ -1,8 +1,10 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "toolkit/desktop_scheme.h"
 #include "toolkit/theme.h"
 
 namespace toolkit {
@@ -19,7 +21,11 @@ class App {
   // Everything drawn afterwards uses this theme. Event thread.
   void setTheme(std::shared_ptr<const Theme> theme);
   const Theme& theme() const;
+  // The light or dark variant in force; it follows the desktop's colour
+  // scheme live. Event thread.
   Variant variant() const { return variant_; }
+  // Takes a new desktop colour scheme into account. Event thread.
+  void followDesktop(DesktopScheme scheme);
 
   // The layer's per-application storage, keyed by the identifier. Nothing is
   // created there unless something is stored.
@@ -29,11 +35,19 @@ class App {
   explicit App(std::string id);
   std::string id_;
   std::shared_ptr<const Theme> theme_;
+  std::optional<Variant> setting_;
+  std::string gtkTheme_;
+  DesktopScheme desktop_ = DesktopScheme::Unknown;
   Variant variant_ = Variant::Light;
+  std::unique_ptr<DesktopSchemeWatch> watch_;  // last: stopped first
 };
 
-// The light or dark variant: the layer's own setting "variant" in
-// <storageRoot>/settings.ini wins, else a dark GTK theme, else light.
-Variant chooseVariant(const std::filesystem::path& storageRoot, const char* gtkTheme);
+// The layer's own setting "variant" (dark or light) in
+// <storageRoot>/settings.ini, if it names one.
+std::optional<Variant> readVariantSetting(const std::filesystem::path& storageRoot);
+
+// The light or dark variant: the layer's own setting wins, else the desktop's
+// colour scheme when it prefers one, else a dark GTK theme, else light.
+Variant chooseVariant(std::optional<Variant> setting, DesktopScheme desktop, const char* gtkTheme);
 
 }  // namespace toolkit

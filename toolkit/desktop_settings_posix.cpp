@@ -10,9 +10,4 @@ std::filesystem::path settingsBase() {
   return std::filesystem::temp_directory_path();
 }
 
-std::string desktopThemeName() {
-  const char* theme = std::getenv("GTK_THEME");
-  return theme ? theme : "";
-}
-
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 
 #include "toolkit/event_loop.h"
 #include "toolkit/glyphs.h"
+#include "toolkit/texts.h"
 #include "toolkit/widgets.h"
 #include "toolkit/window.h"
 
@@ -21,11 +22,15 @@ Dialog::Dialog(std::shared_ptr<Window> parent, std::string title)
 // Both always go through the queue: a dialog may close itself while the
 // window is drawing its stack of dialogs.
 void Dialog::show() {
-  postToEventThread([self = shared_from_this()] { self->parent_->addDialog(self); });
+  postToEventThread([self = shared_from_this()] {
+    if (auto window = self->parent()) window->addDialog(self);
+  });
 }
 
 void Dialog::hide() {
-  postToEventThread([self = shared_from_this()] { self->parent_->removeDialog(self.get()); });
+  postToEventThread([self = shared_from_this()] {
+    if (auto window = self->parent()) window->removeDialog(self.get());
+  });
 }
 
 CustomDialog::CustomDialog(std::string title, std::string dismissText, WidgetPtr content,
@@ -56,7 +61,7 @@ Vec CustomDialog::bodySize(const LayoutContext& ctx) {
 
 std::shared_ptr<CustomDialog> showInformation(std::string title, std::string message,
                                               std::shared_ptr<Window> parent) {
-  auto d = std::make_shared<CustomDialog>(std::move(title), "OK",
+  auto d = std::make_shared<CustomDialog>(std::move(title), std::string(texts().ok),
                                           std::make_shared<Label>(std::move(message)),
                                           std::move(parent));
   d->show();
@@ -64,7 +69,7 @@ std::shared_ptr<CustomDialog> showInformation(std::string title, std::string mes
 }
 
 std::shared_ptr<CustomDialog> showError(std::string message, std::shared_ptr<Window> parent) {
-  return showInformation("Error", std::move(message), std::move(parent));
+  return showInformation(std::string(texts().error), std::move(message), std::move(parent));
 }
 
 }  // namespace toolkit

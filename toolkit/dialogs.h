@@ -21,7 +21,8 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
   void hide();
 
   const std::string& title() const { return title_; }
-  const std::shared_ptr<Window>& parent() const { return parent_; }
+  // Empty once the window is gone.
+  std::shared_ptr<Window> parent() const { return parent_.lock(); }
   unsigned serial() const { return serial_; }
 
   // Natural size of the body, and drawing it. Event thread.
@@ -31,7 +32,9 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
   virtual void onClosed() {}
 
  private:
-  std::shared_ptr<Window> parent_;
+  // Weak: an open dialog is held by its window, which must not be kept
+  // alive by it in turn.
+  std::weak_ptr<Window> parent_;
   std::string title_;
   unsigned serial_;
 };

@@ -8,6 +8,7 @@
 
 #include "toolkit/file_dialogs.h"
 #include "toolkit/imgui_draw.h"
+#include "toolkit/texts.h"
 #include "toolkit/widgets.h"
 
 namespace toolkit {
@@ -40,8 +41,9 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
   ImGuiStyle& style = ImGui::GetStyle();
   float rowHeight = ImGui::GetFrameHeight();
 
+  const Texts& t = texts();
   // Path row: up, then an editable path; Enter confirms (or enters a folder).
-  if (ImGui::Button("Up")) goUp();
+  if (ImGui::Button(std::string(t.up).c_str())) goUp();
   ImGui::SameLine();
   ImGui::SetNextItemWidth(size.x - ImGui::GetItemRectSize().x - style.ItemSpacing.x);
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
@@ -73,8 +75,14 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
       }
     }
     std::string text = e.isFolder ? e.name + "/" : e.name;
-    drawText(pos, e.isFolder ? p.primary : p.foreground, text);
+    // Folders differ by their "/": the primary colour would lose contrast on
+    // a hovered or selected row.
+    drawText(pos, p.foreground, text);
     ImGui::PopID();
+  }
+  if (listing().entries.empty() && listing().error.empty()) {
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    drawText(at, p.disabled, t.emptyFolder);
   }
   ImGui::EndChild();
   // Acted on after the list is drawn: both may replace the listing.
@@ -85,12 +93,13 @@ void FileDialogBase::drawBody(const LayoutContext& ctx) {
   }
 
   // Buttons at the right.
-  float cancelW = ImGui::CalcTextSize("Cancel").x + style.FramePadding.x * 4;
+  float cancelW =
+      ImGui::CalcTextSize(t.cancel.data(), t.cancel.data() + t.cancel.size()).x + style.FramePadding.x * 4;
   float confirmW = ImGui::CalcTextSize(confirmText_.c_str()).x + style.FramePadding.x * 4;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + size.x - cancelW - confirmW - style.ItemSpacing.x);
   bool escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  if (ImGui::Button("Cancel", ImVec2(cancelW, 0)) || escape) {
+  if (ImGui::Button(std::string(t.cancel).c_str(), ImVec2(cancelW, 0)) || escape) {
     cancel();
   }
   ImGui::SameLine();

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "toolkit/glyphs.h"
+#include "toolkit/texts.h"
 #include "toolkit/window.h"
 
 namespace toolkit {
@@ -83,7 +84,8 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 FileDialogBase::FileDialogBase(std::string title, bool foldersOnly, std::shared_ptr<Window> parent)
     : Dialog(std::move(parent), std::move(title)), foldersOnly_(foldersOnly) {
-  noteText("Up Cancel Open Choose");
+  const Texts& t = texts();
+  for (std::string_view text : {t.up, t.cancel, t.open, t.choose, t.emptyFolder}) noteText(text);
   openFolder(startFolder());
 }
 
@@ -137,8 +139,8 @@ void FileDialogBase::finish(std::function<void()> report) {
 }
 
 FileOpenDialog::FileOpenDialog(FileOpenCallback callback, std::shared_ptr<Window> parent)
-    : FileDialogBase("Open File", false, std::move(parent)), callback_(std::move(callback)) {
-  confirmText_ = "Open";
+    : FileDialogBase(std::string(texts().openFile), false, std::move(parent)), callback_(std::move(callback)) {
+  confirmText_ = texts().open;
 }
 
 void FileOpenDialog::setFilter(ExtensionFilter filter) {
@@ -172,8 +174,8 @@ void FileOpenDialog::confirm() {
 }
 
 FolderDialog::FolderDialog(FolderCallback callback, std::shared_ptr<Window> parent)
-    : FileDialogBase("Open Folder", true, std::move(parent)), callback_(std::move(callback)) {
-  confirmText_ = "Choose";
+    : FileDialogBase(std::string(texts().openFolder), true, std::move(parent)), callback_(std::move(callback)) {
+  confirmText_ = texts().choose;
 }
 
 void FolderDialog::confirm() {

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "toolkit/fallback_fonts.h"
 #include "toolkit/glyphs.h"
@@ -71,6 +73,36 @@ std::vector<unsigned char> scaleBgra(const unsigned char* src, int sw, int sh, i
   return out;
 }
 
+// What a set of code points needs: glyphs of the main font, glyphs merged
+// from outline fallback fonts (by file), and colour glyphs.
+struct Sources {
+  std::vector<uint32_t> covered;
+  std::map<std::string, std::vector<uint32_t>> merges;
+  std::vector<ColorGlyph> colors;
+};
+
+// Glyph ranges handed to an atlas, kept alive until it is built.
+struct RangeStore {
+  std::vector<ImWchar> main;
+  std::vector<std::vector<ImWchar>> merges;
+};
+
+constexpr int atlasWidth = 1024;
+constexpr int reservedRows = 1024;
+// New glyphs are rasterised in batches of at least this many, on up to
+// maxBatches threads.
+constexpr size_t glyphsPerBatch = 400;
+constexpr size_t maxBatches = 4;
+
+// Takes ImGui's current context aside for a while.
+struct ContextAside {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  ContextAside() { ImGui::SetCurrentContext(nullptr); }
+  ~ContextAside() { ImGui::SetCurrentContext(context); }
+  ContextAside(const ContextAside&) = delete;
+  ContextAside& operator=(const ContextAside&) = delete;
+};
+
 }  // namespace
 
 struct FontAtlas::State {
@@ -85,12 +117,18 @@ struct FontAtlas::State {
 
   // Kept alive while the atlas refers to them.
   std::vector<unsigned char> sansFont;
-  std::vector<ImWchar> mainRanges;
-  std::vector<std::vector<ImWchar>> mergeRanges;
-  std::vector<ColorGlyph> colorGlyphs;
+  RangeStore ranges;
 
   ImFont* regular = nullptr;
   ImFont* bold = nullptr;
+
+  // Free room for added glyphs: shelves below what the last build packed.
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  // Rows of the texture's pixels that hold glyphs or zeros; the rows below
+  // are cleared only as glyphs reach them, so that a taller texture costs
+  // memory only where it is used.
+  int readyRows = 0;
+  bool grown = false;  // since the last update
 
   FT_Face memoryFace(const unsigned char* data, size_t size) {
     auto it = memoryFaces.find(data);
@@ -135,93 +173,110 @@ struct FontAtlas::State {
     return g;
   }
 
-  void rebuild(ImFontAtlas& atlas, const Theme& theme) {
-    atlas.Clear();
-    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    mergeRanges.clear();
-    colorGlyphs.clear();
-
-    StaticResource regularRes = theme.Font({});
-    StaticResource boldRes = theme.Font({.bold = true});
-    const unsigned char* data = regularRes.content.data();
-    size_t size = regularRes.content.size();
-    if (size == 0) {
-      if (sansFont.empty()) {
-        if (auto file = findSansFont()) {
-          std::ifstream in(*file, std::ios::binary);
-          sansFont.assign(std::istreambuf_iterator<char>(in), {});
-        }
+  // The bytes of the theme's regular font, or of the system's sans font.
+  std::pair<const unsigned char*, size_t> mainFontBytes(const Theme& theme) {
+    StaticResource res = theme.Font({});
+    if (!res.content.empty()) return {res.content.data(), res.content.size()};
+    if (sansFont.empty()) {
+      if (auto file = findSansFont()) {
+        std::ifstream in(*file, std::ios::binary);
+        sansFont.assign(std::istreambuf_iterator<char>(in), {});
       }
-      data = sansFont.data();
-      size = sansFont.size();
     }
-    FT_Face face = size ? memoryFace(data, size) : nullptr;
+    return {sansFont.data(), sansFont.size()};
+  }
 
-    std::vector<uint32_t> covered, missing;
-    for (uint32_t cp : noteCodePoints()) {
+  Sources sortCodePoints(const std::vector<uint32_t>& cps, FT_Face face) {
+    Sources src;
+    std::vector<uint32_t> missing;
+    for (uint32_t cp : cps) {
       if (cp > 0xffff) continue;  // ImWchar holds the Basic Multilingual Plane only
       if (face && FT_Get_Char_Index(face, cp) != 0) {
-        covered.push_back(cp);
+        src.covered.push_back(cp);
       } else {
         missing.push_back(cp);
       }
     }
-    mainRanges = toRanges(covered);
-
-    ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
-    if (face) {
-      regular = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), int(size), pixelSize,
-                                           &cfg, mainRanges.data());
-    } else {
-      regular = atlas.AddFontDefault();
-    }
-
-    // Characters the font lacks: colour emoji become custom glyphs, anything
-    // else is merged from an outline font that has it.
-    std::map<std::string, std::vector<uint32_t>> merges;
+    // Characters the font lacks: colour emoji become coloured glyphs,
+    // anything else is merged from an outline font that has it.
     for (uint32_t cp : missing) {
       for (const std::string& file : fallbacksFor(cp)) {
         FT_Face fb = fileFace(file);
         if (!fb) continue;
         if (auto g = renderColor(fb, cp)) {
-          colorGlyphs.push_back(std::move(*g));
+          src.colors.push_back(std::move(*g));
           break;
         }
         if (FT_IS_SCALABLE(fb)) {
-          merges[file].push_back(cp);
+          src.merges[file].push_back(cp);
           break;
         }
       }
     }
-    for (auto& [file, cps] : merges) {
-      mergeRanges.push_back(toRanges(cps));
+    return src;
+  }
+
+  // Adds a font whose bytes live as long as the process. ImGui copies font
+  // bytes it does not own (10 MB for the held font, for each build, all of
+  // them read); told it owns them, it reads them in place, and told
+  // otherwise afterwards, it never frees them.
+  ImFont* addHeldFont(ImFontAtlas& atlas, const unsigned char* data, size_t size,
+                      const ImWchar* ranges) {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = true;
+    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), int(size), pixelSize,
+                                              &cfg, ranges);
+    atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
+  }
+
+  // Adds the regular font (with its merges) and the bold one for src's
+  // outline glyphs; returns them.
+  std::pair<ImFont*, ImFont*> addFonts(ImFontAtlas& atlas, const Theme& theme, const Sources& src,
+                                       RangeStore& keep) {
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    atlas.TexDesiredWidth = atlasWidth;
+    auto [data, size] = mainFontBytes(theme);
+    keep.main = toRanges(src.covered);
+    keep.merges.clear();
+    ImFont* font = size ? addHeldFont(atlas, data, size, keep.main.data()) : atlas.AddFontDefault();
+    for (const auto& [file, cps] : src.merges) {
+      keep.merges.push_back(toRanges(cps));
       ImFontConfig merge;
       merge.MergeMode = true;
-      atlas.AddFontFromFileTTF(file.c_str(), pixelSize, &merge, mergeRanges.back().data());
+      atlas.AddFontFromFileTTF(file.c_str(), pixelSize, &merge, keep.merges.back().data());
     }
-    for (ColorGlyph& g : colorGlyphs) {
+    ImFont* boldFont = font;
+    StaticResource boldRes = theme.Font({.bold = true});
+    if (boldRes.content.data() != theme.Font({}).content.data() && !boldRes.content.empty()) {
+      boldFont = addHeldFont(atlas, boldRes.content.data(), boldRes.content.size(), keep.main.data());
+    }
+    return {font, boldFont};
+  }
+
+  void rebuild(ImFontAtlas& atlas, const Theme& theme) {
+    atlas.Clear();
+    auto [data, size] = mainFontBytes(theme);
+    FT_Face face = size ? memoryFace(data, size) : nullptr;
+    Sources src = sortCodePoints(noteCodePoints(), face);
+    std::tie(regular, bold) = addFonts(atlas, theme, src, ranges);
+    for (ColorGlyph& g : src.colors) {
       float advance = float(g.width) + std::round(pixelSize * 0.08f);
       ImVec2 offset(0, std::round((pixelSize - float(g.height)) * 0.5f));
       g.rectId = atlas.AddCustomRectFontGlyph(regular, ImWchar(g.codePoint), g.width, g.height,
                                               advance, offset);
     }
 
-    bold = regular;
-    if (boldRes.content.data() != regularRes.content.data() && !boldRes.content.empty()) {
-      ImFontConfig boldCfg;
-      boldCfg.FontDataOwnedByAtlas = false;
-      bold = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(boldRes.content.data()),
-                                        int(boldRes.content.size()), pixelSize, &boldCfg,
-                                        mainRanges.data());
-    }
-
     atlas.Build();
     unsigned char* pixels = nullptr;
     int texWidth = 0, texHeight = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &texWidth, &texHeight);
-    for (const ColorGlyph& g : colorGlyphs) {
+    // Glyphs added later go into the RGBA pixels only.
+    IM_FREE(atlas.TexPixelsAlpha8);
+    atlas.TexPixelsAlpha8 = nullptr;
+    int used = 0;
+    for (const ColorGlyph& g : src.colors) {
       const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rectId);
       if (!r || !pixels) continue;
       for (int y = 0; y < g.height; ++y) {
@@ -231,6 +286,220 @@ struct FontAtlas::State {
       if (auto* glyph = const_cast<ImFontGlyph*>(regular->FindGlyphNoFallback(ImWchar(g.codePoint))))
         glyph->Colored = 1;
     }
+    for (const ImFontAtlasCustomRect& r : atlas.CustomRects) used = std::max(used, r.Y + r.Height);
+    for (ImFont* font : atlas.Fonts)
+      for (const ImFontGlyph& g : font->Glyphs)
+        used = std::max(used, int(std::ceil(g.V1 * float(texHeight))));
+    shelfX = 0;
+    shelfY = used + atlas.TexGlyphPadding;
+    shelfHeight = 0;
+    readyRows = texHeight;
+    grown = false;
+  }
+
+  // The height to grow to for `rows`: doubled, and at once to room for some
+  // 3,500 glyphs (a first paste), whose pixels cost memory only once
+  // glyphs reach them. The first texture stays small for a quick start.
+  static int tallerFor(const ImFontAtlas& atlas, int rows) {
+    int taller = std::max(atlas.TexHeight * 2, reservedRows);
+    while (taller < rows) taller *= 2;
+    return taller;
+  }
+
+  // Makes the texture taller; the glyphs' texture coordinates follow.
+  void growTexture(ImFontAtlas& atlas, int taller) {
+    int width = atlas.TexWidth, height = atlas.TexHeight;
+    auto* pixels = static_cast<unsigned int*>(IM_ALLOC(size_t(width) * taller * 4));
+    std::memcpy(pixels, atlas.TexPixelsRGBA32, size_t(width) * readyRows * 4);
+    IM_FREE(atlas.TexPixelsRGBA32);
+    grown = true;
+    atlas.TexPixelsRGBA32 = pixels;
+    atlas.TexHeight = taller;
+    atlas.TexUvScale = ImVec2(1.0f / float(width), 1.0f / float(taller));
+    float k = float(height) / float(taller);
+    atlas.TexUvWhitePixel.y *= k;
+    for (ImVec4& line : atlas.TexUvLines) line.y *= k, line.w *= k;
+    for (ImFont* font : atlas.Fonts) {
+      for (ImFontGlyph& g : font->Glyphs) g.V0 *= k, g.V1 *= k;
+    }
+  }
+
+  // Finds room for a w x h glyph; sets replaced when the texture had to grow.
+  std::pair<int, int> place(ImFontAtlas& atlas, int w, int h, bool& replaced) {
+    int pad = atlas.TexGlyphPadding;
+    if (shelfX + w > atlas.TexWidth) {
+      shelfY += shelfHeight + pad;
+      shelfX = 0;
+      shelfHeight = 0;
+    }
+    if (shelfY + h > atlas.TexHeight) {
+      growTexture(atlas, tallerFor(atlas, shelfY + h));
+      replaced = true;
+    }
+    // The glyph and the padding below it must be clear.
+    int bottom = std::min(atlas.TexHeight, shelfY + h + pad);
+    if (bottom > readyRows) {
+      std::memset(atlas.TexPixelsRGBA32 + size_t(readyRows) * atlas.TexWidth, 0,
+                  size_t(bottom - readyRows) * atlas.TexWidth * 4);
+      readyRows = bottom;
+    }
+    std::pair<int, int> at{shelfX, shelfY};
+    shelfX += w + pad;
+    shelfHeight = std::max(shelfHeight, h);
+    return at;
+  }
+
+  // Adds a glyph whose pixels are already placed at (x, y) in the texture.
+  static ImFontGlyph& addGlyph(ImFont& font, const ImFontAtlas& atlas, const ImFontGlyph& g, int x,
+                               int y, int w, int h) {
+    float u = atlas.TexUvScale.x, v = atlas.TexUvScale.y;
+    font.AddGlyph(nullptr, ImWchar(g.Codepoint), g.X0, g.Y0, g.X1, g.Y1, float(x) * u,
+                  float(y) * v, float(x + w) * u, float(y + h) * v, g.AdvanceX);
+    return font.Glyphs.back();
+  }
+
+  // Makes room below the shelves for glyphs of these sizes (placed in this
+  // order) with one growth at most.
+  void reserve(ImFontAtlas& atlas, const std::vector<std::pair<int, int>>& sizes, bool& replaced) {
+    int pad = atlas.TexGlyphPadding, x = shelfX, y = shelfY, shelf = shelfHeight, bottom = 0;
+    for (auto [w, h] : sizes) {
+      if (x + w > atlas.TexWidth) y += shelf + pad, x = 0, shelf = 0;
+      bottom = std::max(bottom, y + h);
+      x += w + pad;
+      shelf = std::max(shelf, h);
+    }
+    if (bottom <= atlas.TexHeight) return;
+    growTexture(atlas, tallerFor(atlas, bottom));
+    replaced = true;
+  }
+
+  // New code points are rasterised in atlases of their own (the same fonts
+  // at the same size), a share each, built side by side; the glyphs are then
+  // copied into free room of this one. False when that cannot be done.
+  bool add(ImFontAtlas& atlas, const Theme& theme, const std::vector<uint32_t>& fresh,
+           Update& out) {
+    auto [data, size] = mainFontBytes(theme);
+    FT_Face face = size ? memoryFace(data, size) : nullptr;
+    if (!face || !regular || !atlas.TexPixelsRGBA32) return false;
+    std::vector<uint32_t> cps;
+    for (uint32_t cp : fresh)
+      if (cp <= 0xffff && !regular->FindGlyphNoFallback(ImWchar(cp))) cps.push_back(cp);
+    if (cps.empty()) return true;
+    Sources src = sortCodePoints(cps, face);
+
+    struct Batch {
+      ImFontAtlas atlas;
+      RangeStore keep;
+      ImFont* regular = nullptr;
+      ImFont* bold = nullptr;
+      unsigned char* alpha = nullptr;
+      int width = 0, height = 0;
+      bool built = false;
+    };
+    size_t share = std::max<size_t>(glyphsPerBatch, (src.covered.size() + maxBatches - 1) / maxBatches);
+    std::vector<std::unique_ptr<Batch>> batches;
+    for (size_t from = 0; from < src.covered.size() || (from == 0 && !src.merges.empty());
+         from += share) {
+      Sources part;
+      part.covered.assign(src.covered.begin() + std::ptrdiff_t(from),
+                          src.covered.begin() + std::ptrdiff_t(std::min(from + share, src.covered.size())));
+      // ImGui's builder skips a font with no glyphs, and then fails on what
+      // was merged into it: the main font always brings the space along.
+      if (FT_Get_Char_Index(face, ' ') != 0) part.covered.push_back(' ');
+      if (from == 0) part.merges = std::move(src.merges);
+      auto& b = batches.emplace_back(std::make_unique<Batch>());
+      b->atlas.Flags = ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
+      std::tie(b->regular, b->bold) = addFonts(b->atlas, theme, part, b->keep);
+    }
+    {
+      // ImGui counts its allocations in the current context; the builds run
+      // without one, so that the counting does not race.
+      ContextAside aside;
+      std::vector<std::jthread> workers;
+      for (size_t i = 1; i < batches.size(); ++i)
+        workers.emplace_back([b = batches[i].get()] { b->built = b->atlas.Build(); });
+      if (!batches.empty()) batches[0]->built = batches[0]->atlas.Build();
+    }
+    for (auto& b : batches) {
+      if (!b->built) return false;
+      b->atlas.GetTexDataAsAlpha8(&b->alpha, &b->width, &b->height);
+    }
+
+    // What goes where, in order: the outline glyphs, then the colour ones.
+    struct Copy {
+      ImFont* to;
+      const ImFontGlyph* glyph;
+      const Batch* from;
+      int sx, sy, w, h;
+    };
+    std::vector<Copy> copies;
+    std::vector<std::pair<int, int>> sizes;
+    auto plan = [&](ImFont* to, const Batch& b, ImFont* from) {
+      for (const ImFontGlyph& g : from->Glyphs) {
+        if (g.Codepoint == '\t' || to->FindGlyphNoFallback(ImWchar(g.Codepoint))) continue;
+        int sx = int(std::lround(g.U0 * float(b.width))), sy = int(std::lround(g.V0 * float(b.height)));
+        int w = int(std::lround(g.U1 * float(b.width))) - sx;
+        int h = int(std::lround(g.V1 * float(b.height))) - sy;
+        if (!g.Visible || w <= 0 || h <= 0) w = h = 0;
+        copies.push_back({to, &g, &b, sx, sy, w, h});
+        if (w > 0) sizes.emplace_back(w, h);
+      }
+    };
+    for (auto& b : batches) {
+      plan(regular, *b, b->regular);
+      if (bold != regular) plan(bold, *b, b->bold);
+    }
+    for (const ColorGlyph& c : src.colors) sizes.emplace_back(c.width, c.height);
+    reserve(atlas, sizes, out.replaced);
+
+    // ImGui appends a tab glyph after the others when it builds the lookup
+    // table; it comes back after the new glyphs.
+    for (ImFont* font : {regular, bold})
+      if (!font->Glyphs.empty() && font->Glyphs.back().Codepoint == '\t') font->Glyphs.pop_back();
+    int x0 = atlas.TexWidth, y0 = atlas.TexHeight, x1 = 0, y1 = 0;
+    auto placed = [&](int w, int h) {
+      auto [x, y] = place(atlas, w, h, out.replaced);
+      x0 = std::min(x0, x), y0 = std::min(y0, y);
+      x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+      return std::pair{x, y};
+    };
+    for (const Copy& c : copies) {
+      if (c.w == 0) {
+        addGlyph(*c.to, atlas, *c.glyph, 0, 0, 0, 0);
+        continue;
+      }
+      auto [x, y] = placed(c.w, c.h);
+      for (int r = 0; r < c.h; ++r) {
+        const unsigned char* a = c.from->alpha + size_t(c.sy + r) * c.from->width + c.sx;
+        unsigned int* d = atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x;
+        for (int k = 0; k < c.w; ++k) d[k] = IM_COL32(255, 255, 255, a[k]);
+      }
+      addGlyph(*c.to, atlas, *c.glyph, x, y, c.w, c.h);
+    }
+    for (const ColorGlyph& c : src.colors) {
+      if (regular->FindGlyphNoFallback(ImWchar(c.codePoint))) continue;
+      auto [x, y] = placed(c.width, c.height);
+      for (int r = 0; r < c.height; ++r) {
+        std::memcpy(atlas.TexPixelsRGBA32 + size_t(y + r) * atlas.TexWidth + x,
+                    &c.rgba[size_t(r) * c.width * 4], size_t(c.width) * 4);
+      }
+      ImFontGlyph g{};
+      g.Codepoint = c.codePoint;
+      g.Y0 = std::round((pixelSize - float(c.height)) * 0.5f);
+      g.X1 = float(c.width);
+      g.Y1 = g.Y0 + float(c.height);
+      g.AdvanceX = float(c.width) + std::round(pixelSize * 0.08f);
+      addGlyph(*regular, atlas, g, x, y, c.width, c.height).Colored = 1;
+    }
+    regular->BuildLookupTable();
+    if (bold != regular) bold->BuildLookupTable();
+    if (grown) {
+      out.dirty = {0, 0, atlas.TexWidth, readyRows};
+      grown = false;
+    } else if (x1 > x0) {
+      out.dirty = {x0, y0, x1 - x0, y1 - y0};
+    }
+    return true;
   }
 };
 
@@ -244,15 +513,18 @@ FontAtlas::~FontAtlas() {
   FT_Done_FreeType(s_->ft);
 }
 
-bool FontAtlas::update(ImFontAtlas& atlas, const Theme& theme, float pixelSize) {
-  bool fresh = !takeNewCodePoints().empty();
+FontAtlas::Update FontAtlas::update(ImFontAtlas& atlas, const Theme& theme, float pixelSize) {
+  std::vector<uint32_t> fresh = takeNewCodePoints();
   const void* key = theme.Font({}).content.data();
-  if (s_->built && !fresh && pixelSize == s_->pixelSize && key == s_->fontKey) return false;
+  Update out;
+  if (s_->built && pixelSize == s_->pixelSize && key == s_->fontKey) {
+    if (fresh.empty() || s_->add(atlas, theme, fresh, out)) return out;
+  }
   s_->built = true;
   s_->pixelSize = pixelSize;
   s_->fontKey = key;
   s_->rebuild(atlas, theme);
-  return true;
+  return {true, {0, 0, atlas.TexWidth, s_->readyRows}};
 }
 
 ImFont* FontAtlas::fontFor(TextStyle style) const { return style.bold ? s_->bold : s_->regular; }

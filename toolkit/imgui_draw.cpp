@@ -1,6 +1,9 @@
 #include "toolkit/imgui_draw.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "toolkit/font_atlas.h"
 
@@ -15,7 +18,8 @@ Palette makePalette(const Theme& t, Variant v) {
   auto c = [&](std::string_view name) { return toU32(t.Color(name, v)); };
   namespace n = colorName;
   return {c(n::background), c(n::foreground), c(n::button), c(n::hover), c(n::pressed),
-          c(n::disabledButton), c(n::disabled), c(n::primary), c(n::inputBackground),
+          c(n::disabledButton), c(n::disabled), c(n::primary), c(n::foregroundOnPrimary),
+          c(n::inputBackground),
           c(n::inputBorder), c(n::hyperlink), c(n::overlay), c(n::shadow), c(n::separator),
           c(n::selection), c(n::error), c(n::scrollBar)};
 }
@@ -94,6 +98,102 @@ void drawText(ImVec2 pos, ImU32 color, std::string_view text, TextStyle style) {
   ImFont* f = fontFor(style);
   ImGui::GetWindowDrawList()->AddText(f, f->FontSize, pos, color, text.data(),
                                       text.data() + text.size());
+}
+
+uint64_t drawDataDigest(const ImDrawData& data) {
+  uint64_t digest = 0;
+  auto mix = [&](const void* bytes, size_t size) {
+    size_t h = std::hash<std::string_view>{}({static_cast<const char*>(bytes), size});
+    digest = (digest ^ h) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+  };
+  mix(&data.DisplayPos, sizeof data.DisplayPos);
+  mix(&data.DisplaySize, sizeof data.DisplaySize);
+  mix(&data.FramebufferScale, sizeof data.FramebufferScale);
+  for (int i = 0; i < data.CmdListsCount; ++i) {
+    const ImDrawList& list = *data.CmdLists[i];
+    mix(list.VtxBuffer.Data, size_t(list.VtxBuffer.size_in_bytes()));
+    mix(list.IdxBuffer.Data, size_t(list.IdxBuffer.size_in_bytes()));
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return digest;
+}
+
+namespace {
+
+bool sameVertex(const ImDrawVert& a, const ImDrawVert& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameRect(const ImVec4& a, const ImVec4& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+}  // namespace
+
+std::optional<ImVec4> FrameDamage::compare(const ImDrawData& data) const {
+  if (!valid_ || int(lists_.size()) != data.CmdListsCount) return std::nullopt;
+  ImVec4 box(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+  auto grow = [&](const ImDrawVert* v, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      box.x = std::min(box.x, v[i].pos.x), box.y = std::min(box.y, v[i].pos.y);
+      box.z = std::max(box.z, v[i].pos.x), box.w = std::max(box.w, v[i].pos.y);
+    }
+  };
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    const List& old = lists_[size_t(l)];
+    if (size_t(list.CmdBuffer.Size) != old.clips.size()) return std::nullopt;
+    for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = list.CmdBuffer[c];
+      if (cmd.UserCallback || !sameRect(cmd.ClipRect, old.clips[size_t(c)]) ||
+          cmd.TextureId != old.textures[size_t(c)])
+        return std::nullopt;
+    }
+    const ImDrawVert* now = list.VtxBuffer.Data;
+    size_t n = size_t(list.VtxBuffer.Size), o = old.vertices.size();
+    size_t head = 0;
+    while (head < n && head < o && sameVertex(now[head], old.vertices[head])) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < o - head &&
+           sameVertex(now[n - 1 - tail], old.vertices[o - 1 - tail]))
+      ++tail;
+    grow(now + head, n - head - tail);
+    grow(old.vertices.data() + head, o - head - tail);
+  }
+  return box;
+}
+
+void FrameDamage::keep(const ImDrawData& data) {
+  lists_.resize(size_t(data.CmdListsCount));
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    List& kept = lists_[size_t(l)];
+    kept.vertices.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
+    kept.clips.clear();
+    kept.textures.clear();
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      kept.clips.push_back(cmd.ClipRect);
+      kept.textures.push_back(cmd.TextureId);
+    }
+  }
+  valid_ = true;
+}
+
+void clipDrawData(ImDrawData& data, const ImVec4& rect) {
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    for (ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer) {
+      ImVec4& c = cmd.ClipRect;
+      c.x = std::max(c.x, rect.x), c.y = std::max(c.y, rect.y);
+      c.z = std::min(c.z, rect.z), c.w = std::min(c.w, rect.w);
+      if (c.z <= c.x || c.w <= c.y) cmd.ElemCount = 0;
+    }
+  }
 }
 
 }  // namespace toolkit

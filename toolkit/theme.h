@@ -48,6 +48,8 @@ inline constexpr std::string_view pressed = "pressed";
 inline constexpr std::string_view disabledButton = "disabledButton";
 inline constexpr std::string_view disabled = "disabled";
 inline constexpr std::string_view primary = "primary";
+// Text drawn over the primary colour (a progress bar's filled part).
+inline constexpr std::string_view foregroundOnPrimary = "foregroundOnPrimary";
 inline constexpr std::string_view inputBackground = "inputBackground";
 inline constexpr std::string_view inputBorder = "inputBorder";
 inline constexpr std::string_view hyperlink = "hyperlink";
@@ -61,7 +63,8 @@ inline constexpr std::string_view scrollBar = "scrollBar";
 
 namespace sizeName {
 inline constexpr std::string_view text = "text";
-inline constexpr std::string_view padding = "padding";
+inline constexpr std::string_view padding = "padding";  // between objects
+// around a widget's text, and around the window's content
 inline constexpr std::string_view innerPadding = "innerPadding";
 inline constexpr std::string_view scrollBar = "scrollBar";
 inline constexpr std::string_view inputRadius = "inputRadius";

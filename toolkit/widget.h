@@ -28,8 +28,8 @@ class TextMeasurer {
 
 // What layout needs: the theme's spacing in pixels and a text measurer.
 struct LayoutContext {
-  float padding = 4;       // between the objects of a box
-  float innerPadding = 8;  // around a widget's text
+  float padding = 6;       // between the objects of a box
+  float innerPadding = 8;  // around a widget's text and the window's content
   const TextMeasurer* text = nullptr;
 };
 

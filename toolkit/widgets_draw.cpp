@@ -67,7 +67,16 @@ void ProgressBar::draw(const LayoutContext& ctx) {
   dl->AddRect(topLeft(area_), bottomRight(area_), p.inputBorder, rounding);
   std::string text = progressText(value_);
   Vec t = ctx.text->measure(text, {});
-  drawText(textOrigin(area_, t, Align::Center, 0), p.foreground, text);
+  // The percentage takes the colour that reads on what lies beneath it: the
+  // part over the filled bar in its own colour.
+  ImVec2 origin = textOrigin(area_, t, Align::Center, 0);
+  float split = area_.x + area_.w * fraction;
+  ImGui::PushClipRect(ImVec2(split, area_.y), bottomRight(area_), true);
+  drawText(origin, p.foreground, text);
+  ImGui::PopClipRect();
+  ImGui::PushClipRect(topLeft(area_), ImVec2(split, area_.y + area_.h), true);
+  drawText(origin, p.foregroundOnPrimary, text);
+  ImGui::PopClipRect();
 }
 
 void Hyperlink::draw(const LayoutContext& ctx) {

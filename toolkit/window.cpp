@@ -9,6 +9,16 @@
 
 namespace toolkit {
 
+Rect contentArea(Rect window, const LayoutContext& ctx) {
+  float inset = ctx.innerPadding;
+  return {window.x + inset, window.y + inset, std::max(0.0f, window.w - 2 * inset),
+          std::max(0.0f, window.h - 2 * inset)};
+}
+
+Vec windowSizeFor(Vec content, const LayoutContext& ctx) {
+  return {content.x + 2 * ctx.innerPadding, content.y + 2 * ctx.innerPadding};
+}
+
 std::shared_ptr<Window> Window::create(std::string title) {
   noteText(title);
   return std::shared_ptr<Window>(new Window(std::move(title)));

@@ -11,6 +11,12 @@ namespace toolkit {
 
 class Dialog;
 
+// The content's area in a window's area: inset on every side by the inner
+// padding, as the window draws it.
+Rect contentArea(Rect window, const LayoutContext& ctx);
+// The smallest window area that holds content of the given natural size.
+Vec windowSizeFor(Vec content, const LayoutContext& ctx);
+
 struct RunResult {
   bool ok = true;
   std::string error;  // why the window could not be shown

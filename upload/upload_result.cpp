@@ -18,8 +18,11 @@ void showUploadResult(const std::string& keyPath, const std::shared_ptr<toolkit:
                       const UploadStats& stats) {
   using toolkit::Label;
   std::string playbackURL = playbackAddress(keyPath);
-  auto copyButton = std::make_shared<toolkit::Button>(
-      "复制地址", [playbackURL, mainWindow] { copyPlaybackURL(playbackURL, mainWindow); });
+  // The window holds the dialog that holds this button: reach it weakly.
+  std::weak_ptr<toolkit::Window> window = mainWindow;
+  auto copyButton = std::make_shared<toolkit::Button>("复制地址", [playbackURL, window] {
+    if (auto w = window.lock()) copyPlaybackURL(playbackURL, w);
+  });
 
   auto box = std::make_shared<toolkit::VBox>(std::vector<toolkit::WidgetPtr>{
       std::make_shared<Label>("Upload Stats:"),

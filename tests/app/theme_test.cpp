@@ -61,7 +61,7 @@ TEST(FontAtlas, DrawsChineseFromTheHeldFontAndTheCheckMarkInColour) {
   MyTheme theme;
   FontAtlas atlas;
   noteText("开始切片 请选择mp4文件! ！");
-  ASSERT_TRUE(atlas.update(*ImGui::GetIO().Fonts, theme, 14));
+  ASSERT_TRUE(atlas.update(*ImGui::GetIO().Fonts, theme, 14).replaced);
   ImFont* font = atlas.fontFor({});
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(atlas.fontFor({.bold = true}), font);
@@ -69,10 +69,13 @@ TEST(FontAtlas, DrawsChineseFromTheHeldFontAndTheCheckMarkInColour) {
     EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << c;
   EXPECT_EQ(font->FindGlyphNoFallback(0x2705), nullptr);  // not noted yet
 
-  // Nothing new: no rebuild. A new code point: rebuilt with it.
-  EXPECT_FALSE(atlas.update(*ImGui::GetIO().Fonts, theme, 14));
+  // Nothing new: nothing to upload. A new code point: added to the texture.
+  FontAtlas::Update none = atlas.update(*ImGui::GetIO().Fonts, theme, 14);
+  EXPECT_FALSE(none.replaced);
+  EXPECT_EQ(none.dirty.w, 0);
   noteText("✅ 视频切片完成");
-  ASSERT_TRUE(atlas.update(*ImGui::GetIO().Fonts, theme, 14));
+  FontAtlas::Update added = atlas.update(*ImGui::GetIO().Fonts, theme, 14);
+  ASSERT_TRUE(added.replaced || added.dirty.w > 0);
   font = atlas.fontFor({});
   const ImFontGlyph* check = font->FindGlyphNoFallback(0x2705);
   ASSERT_NE(check, nullptr);

@@ -2,12 +2,26 @@
 xdotool for the mouse and keys, xclip for the clipboard, ImageMagick for
 screenshots."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 
 BIN = os.environ.get("SLIVENTA_BIN", "")
+
+# Every deadline is stretched by this factor: sanitized builds run several
+# times slower, and a loaded machine slower still.
+SLOWDOWN = float(os.environ.get("SLIVENTA_TEST_SLOWDOWN", "1"))
+
+
+def deadline(seconds):
+    return seconds * SLOWDOWN
+
+
+# What a sanitizer writes when it finds a fault in the tool.
+SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|"
+                              r"runtime error: |ThreadSanitizer: reported")
 
 
 def hex_rgb(value):
@@ -19,9 +33,10 @@ BUTTON = hex_rgb("e1e5ea")
 BUTTON_HOVER = hex_rgb("d2d8df")
 BUTTON_DISABLED = hex_rgb("eceef0")
 INPUT = hex_rgb("ffffff")
-PRIMARY = hex_rgb("2f6fed")  # a progress bar's filled part
+PRIMARY = hex_rgb("2563eb")  # a progress bar's filled part
 SHADOW_ALPHA = 0x59 / 255     # a modal dialog's dimming of the window beneath
 BACKGROUND = hex_rgb("f5f6f8")
+DARK_BACKGROUND = hex_rgb("1e1f22")
 
 
 class Display:
@@ -39,15 +54,18 @@ class Display:
 
     def run(self, *args, input=None):
         return subprocess.run(args, env=self.env(), input=input, capture_output=True,
-                              check=True, timeout=20).stdout.decode()
+                              check=True, timeout=deadline(20)).stdout.decode()
 
     def close(self):
         self.proc.terminate()
-        self.proc.wait(timeout=10)
+        self.proc.wait(timeout=deadline(10))
 
 
 class Tool:
     """The tool started with a home folder of its own."""
+
+    # Tools still running: a wait that times out shows what they logged.
+    running = []
 
     def __init__(self, display, extra_env=None):
         self.display = display
@@ -58,19 +76,34 @@ class Tool:
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    PWD=self.home)
         env.pop("GTK_THEME", None)
+        # No session bus unless a test brings one: the desktop's colour
+        # scheme would otherwise pick the variant.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env["XDG_RUNTIME_DIR"] = self.home
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen(self.command(), env=env, cwd=self.home, stdout=out, stderr=err)
-        self.window = wait_for(lambda: self._find_window(), "the main window", timeout=self.start_timeout)
-        # Two frames drawn: the window is mapped and settled.
-        time.sleep(0.5)
+        Tool.running.append(self)
+        try:
+            self.window = wait_for(lambda: self._find_window(), "the main window", timeout=self.start_timeout)
+            self.wait_rows("the window to show its six control rows")
+        except BaseException:
+            self._end()
+            raise
 
-    start_timeout = 15
+    def _check_running(self):
+        """Fails at once, with what the tool wrote, once it has ended."""
+        status = self.proc.poll()
+        if status is not None:
+            raise AssertionError(f"the tool ended with status {status}:\n{self.stderr()}")
+
+    start_timeout = 60
 
     def command(self):
         return [BIN]
 
     def _find_window(self):
+        self._check_running()
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
                            env=self.display.env(), capture_output=True)
         ids = r.stdout.decode().split()
@@ -90,13 +123,15 @@ class Tool:
 
     def screenshot(self):
         """The window's pixels as rows of (r, g, b)."""
+        self._check_running()
         ppm = subprocess.run(["import", "-display", self.display.name, "-window", self.window,
-                              "-depth", "8", "ppm:-"], capture_output=True, check=True, timeout=20).stdout
+                              "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                             timeout=deadline(20)).stdout
         return parse_ppm(ppm)
 
     def save_screenshot(self, path):
         subprocess.run(["import", "-display", self.display.name, "-window", self.window, path],
-                       check=True, timeout=20)
+                       check=True, timeout=deadline(20))
 
     def click(self, x, y):
         self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y),
@@ -110,7 +145,7 @@ class Tool:
         # xclip forks and keeps serving the selection until another owner
         # takes it; wait until it does serve it, however loaded the machine.
         subprocess.run(["xclip", "-selection", "clipboard"], env=self.display.env(),
-                       input=text.encode(), check=True, timeout=20)
+                       input=text.encode(), check=True, timeout=deadline(20))
         wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard") == text,
                  "the clipboard to hold the text")
         self.key("ctrl+a")
@@ -125,8 +160,20 @@ class Tool:
     def row_colour(self, index):
         return self.rows()[index][0]
 
+    def wait_rows(self, what="the six control rows"):
+        """The six rows once no dialog covers them and two screenshots in a row
+        agree on where they are: the window has settled."""
+        last = []
+
+        def settled():
+            nonlocal last
+            previous, last = last, self.rows()
+            return len(last) == 6 and [b[1:] for b in last] == [b[1:] for b in previous] and last
+
+        return wait_for(settled, what)
+
     def tap_row(self, index):
-        _, top, bottom = self.rows()[index]
+        _, top, bottom = self.wait_rows()[index]
         self.click(400, (top + bottom) // 2)
 
     def dialog_open(self):
@@ -149,11 +196,13 @@ class Tool:
     def click_dialog_button(self, last=True):
         """Taps a button of the top dialog on the window's centre line (the
         dismiss button of an information or error dialog is the lowest)."""
-        rows = self.screenshot()
-        x = len(rows[0]) // 2
-        found = [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER)]
-        if not found:
-            raise AssertionError("no dialog button on the centre line")
+        def buttons():
+            rows = self.screenshot()
+            x = len(rows[0]) // 2
+            found = [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER)]
+            return found and (x, found)
+
+        x, found = wait_for(buttons, "a dialog button on the centre line")
         _, top, bottom = found[-1] if last else found[0]
         self.click(x, (top + bottom) // 2)
 
@@ -178,11 +227,26 @@ class Tool:
         wait_for(lambda: "视频切片完成" in self.log_lines(), "the slicing to complete", timeout=60)
         self.wait_dialog("the completion dialog")
 
+    def _end(self):
+        """Ends the tool and removes its home; returns what it wrote to stderr."""
+        Tool.running.remove(self)
+        try:
+            if self.proc.poll() is None:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(timeout=deadline(10))
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+            return self.stderr()
+        finally:
+            shutil.rmtree(self.home, ignore_errors=True)
+
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(timeout=10)
-        shutil.rmtree(self.home, ignore_errors=True)
+        """Ends the tool; a fault a sanitizer reported fails the test."""
+        errors = self._end()
+        if SANITIZER_REPORT.search(errors):
+            raise AssertionError("the tool reported a fault:\n" + errors)
 
 
 def parse_ppm(data):
@@ -216,11 +280,14 @@ def rows_of_main_window(rows):
             if b[0] in (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT, PRIMARY)]
 
 
-def wait_for(check, what, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
+def wait_for(check, what, timeout=60):
+    """Polls check until it gives a true value, which it returns; timeout is
+    stretched by SLOWDOWN."""
+    end = time.monotonic() + deadline(timeout)
+    while time.monotonic() < end:
         value = check()
         if value:
             return value
         time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
+    logs = "".join(f"\nthe tool's log:\n{tool.stderr()}" for tool in Tool.running)
+    raise AssertionError("timed out waiting for " + what + logs)

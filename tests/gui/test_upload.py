@@ -46,20 +46,20 @@ def tap_dialog_button(tool, index):
 
 
 class HeldProxy(FaultProxy):
-    """Forwards to s3rver, but holds every request until release()."""
+    """Forwards to s3rver, but holds every request until release_all()."""
 
     def __init__(self, upstream_port):
         self.released = threading.Event()
-        self.held = 0
+        self.held_count = 0
         super().__init__(upstream_port=upstream_port)
 
     def _handle(self, handler):
         with self._lock:
-            self.held += 1
+            self.held_count += 1
         self.released.wait(timeout=120)
         super()._handle(handler)
 
-    def release(self):
+    def release_all(self):
         self.released.set()
 
 
@@ -186,13 +186,13 @@ class UploadControls(unittest.TestCase):
     def test_an_upload_that_ends_while_the_next_slicing_runs_leaves_upload_disabled(self):
         proxy = HeldProxy(self.s3rver.port)
         self.addCleanup(proxy.close)
-        self.addCleanup(proxy.release)
+        self.addCleanup(proxy.release_all)
         t = self.start(proxy.endpoint)
         self.slice()
 
         # Upload A, held at the server.
         t.tap_row(t.UPLOAD)
-        wait_for(lambda: proxy.held > 0, "the upload to reach the server")
+        wait_for(lambda: proxy.held_count > 0, "the upload to reach the server")
 
         # Slicing B starts, and is held too.
         hold = SegmenterHold(t.proc.pid)
@@ -203,7 +203,7 @@ class UploadControls(unittest.TestCase):
 
         # Upload A ends: its result shows, but B's half-written folder is not
         # offered for upload.
-        proxy.release()
+        proxy.release_all()
         wait_for(lambda: "Upload completed!" in t.stdout(), "the upload to end", timeout=60)
         wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog")
         # The slicing job of B may log meanwhile.

@@ -23,8 +23,15 @@ inline SliceControls makeSliceControls(std::shared_ptr<toolkit::Window> window,
   c.sliceProgress = std::make_shared<toolkit::ProgressBar>();
   c.uploadButton = std::make_shared<std::shared_ptr<Button>>(std::make_shared<Button>("上传", [] {}));
   c.sliceButton = std::make_shared<std::shared_ptr<Button>>();
+  // The handler reaches its own button weakly: the button holds the handler.
   SliceControls copy = c;
-  *c.sliceButton = std::make_shared<Button>("开始切片", [copy] { onSliceTapped(copy); });
+  copy.sliceButton = nullptr;
+  std::weak_ptr<std::shared_ptr<Button>> sliceButton = c.sliceButton;
+  *c.sliceButton = std::make_shared<Button>("开始切片", [copy, sliceButton] {
+    SliceControls now = copy;
+    now.sliceButton = sliceButton.lock();
+    if (now.sliceButton) onSliceTapped(now);
+  });
   (*c.uploadButton)->disable();
   return c;
 }

@@ -51,6 +51,17 @@ TEST(ParseCopyOptions, ErrorsNeverShowTheSecret) {
   }
 }
 
+TEST(ParseCopyOptions, TheEndpointIsCheckedAndWrittenOut) {
+  auto withEndpoint = [](const std::string& endpoint) {
+    std::vector<std::string> args = toolArgs;
+    args.back() = endpoint;
+    return parseCopyOptions(args);
+  };
+  EXPECT_EQ(withEndpoint("s3.example.com").options.baseUrl, "https://s3.example.com");
+  EXPECT_EQ(withEndpoint("HTTP://127.0.0.1:9/").options.baseUrl, "http://127.0.0.1:9");
+  EXPECT_EQ(withEndpoint("https://h?x=1").error, "--endpoint must not hold a query ('?')");
+}
+
 TEST(ParseCopyOptions, HelpWins) { EXPECT_TRUE(parseCopyOptions({"cp", "--help"}).helpRequested); }
 
 TEST(ParseCopyOptions, KeysFromTheEnvironmentWhereTheFlagsAreAbsent) {

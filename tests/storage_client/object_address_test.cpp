@@ -16,10 +16,46 @@ TEST(EncodeKeyPath, KeepsUnreservedAndSlashesEncodesTheRest) {
   for (const auto& c : cases) EXPECT_EQ(encodeKeyPath(c.key), c.encoded) << c.key;
 }
 
+TEST(ParseEndpoint, BaseUrlsAndRefusals) {
+  struct Case {
+    const char* endpoint;
+    const char* baseUrl;  // empty: refused with an error that holds `error`
+    const char* error;
+  } cases[] = {
+      {"s3.example.com", "https://s3.example.com", ""},
+      {"s3.example.com:8443", "https://s3.example.com:8443", ""},
+      {"http://127.0.0.1:9000/", "http://127.0.0.1:9000", ""},
+      {"https://host:8443", "https://host:8443", ""},
+      {"HTTP://127.0.0.1:9000", "http://127.0.0.1:9000", ""},
+      {"HtTpS://host", "https://host", ""},
+      {"http://[::1]:9000", "http://[::1]:9000", ""},
+      {"http://host/base/", "http://host/base", ""},
+      {"http://", "", "no host"},
+      {"https://:443", "", "no host"},
+      {"http://host?x=1", "", "query"},
+      {"http://host/?", "", "query"},
+      {"http://host#frag", "", "fragment"},
+      {"host:9000@other", "", "user name or password"},
+      {"http://user:secret@host", "", "user name or password"},
+      {"http://user@host", "", "user name or password"},
+      {"ftp://host", "", "http(s)://"},
+      {"host/path", "", "host name"},
+      {"http://host:99999", "", "not an address"},
+      {"host name", "", "white space"},
+  };
+  for (const auto& c : cases) {
+    EndpointResult result = parseEndpoint(c.endpoint);
+    EXPECT_EQ(result.baseUrl, c.baseUrl) << c.endpoint;
+    if (*c.baseUrl) {
+      EXPECT_EQ(result.error, "") << c.endpoint;
+    } else {
+      EXPECT_NE(result.error.find(c.error), std::string::npos) << c.endpoint << ": " << result.error;
+      EXPECT_EQ(result.error.find("secret"), std::string::npos) << result.error;
+    }
+  }
+}
+
 TEST(ObjectUrl, PathStyleOnTheEndpoint) {
-  EXPECT_EQ(endpointBaseUrl("s3.example.com"), "https://s3.example.com");
-  EXPECT_EQ(endpointBaseUrl("http://127.0.0.1:9000/"), "http://127.0.0.1:9000");
-  EXPECT_EQ(endpointBaseUrl("https://host:8443"), "https://host:8443");
   EXPECT_EQ(objectUrl("https://h", "kovrel-live", objectKey("replay/id", "sub dir/a.ts")),
             "https://h/kovrel-live/replay/id/sub%20dir/a.ts");
   EXPECT_EQ(objectKey("", "a.ts"), "a.ts");

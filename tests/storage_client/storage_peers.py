@@ -45,11 +45,28 @@ def main():
 
 # --- the client ------------------------------------------------------------
 
-def run_client(args, env_extra=None, timeout=60):
+def client_environment(env_extra=None):
     env = dict(os.environ)
-    env.pop("DO3RIZ_REGION", None)
+    for name in ("DO3RIZ_REGION", "DO3RIZ_ACCESS_KEY", "DO3RIZ_SECRET_KEY"):
+        env.pop(name, None)
     env.update(env_extra or {})
-    return subprocess.run([Config.client] + args, capture_output=True, timeout=timeout, env=env)
+    return env
+
+
+def run_client(args, env_extra=None, timeout=60, unprivileged=False):
+    """With `unprivileged`, a client started as root runs as nobody, so that
+    file permissions hold for it."""
+    prefix = []
+    if unprivileged and os.geteuid() == 0:
+        prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    return subprocess.run(prefix + [Config.client] + args, capture_output=True, timeout=timeout,
+                          env=client_environment(env_extra))
+
+
+def start_client(args, env_extra=None):
+    """The client running in the background; finish with communicate()."""
+    return subprocess.Popen([Config.client] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=client_environment(env_extra))
 
 
 def copy_args(local, remote, endpoint, access_key=S3RVER_KEY, parallel="20"):
@@ -68,7 +85,7 @@ ELAPSED = re.compile(r"Elapsed\s*:\s*([\d.]+)s")
 
 SIZE_TEXT = r"(?:\d+ B|\d+\.\d\d [KMGTP]B)"
 PROGRESS_UPDATE = re.compile(r"\r\|[# ]{50}\|[ \d]{2}\d%  [ \d]{4}\d/\d+  Total:(\d+)  Speed: " + SIZE_TEXT + r"/s {13}")
-LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (INFO|ERROR) (.*)$")
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (INFO|NOTICE|ERROR) (.*)$")
 DURATION = r"(?:0s|\d+(?:\.\d+)?(?:ns|µs|ms)|(?:\d+h)?(?:\d+m)?\d+(?:\.\d+)?s)"
 SUMMARY_TEXTS = [
     re.compile(r"(\d+) files are being uploaded, (\d+) Successed, (\d+) Failed,Size: (" + SIZE_TEXT + ")"),
@@ -83,12 +100,13 @@ class Report:
     def __init__(self, stdout):
         self.text = stdout.decode("utf-8")
         self.updates = [int(m.group(1)) for m in PROGRESS_UPDATE.finditer(self.text)]
-        self.info, self.errors, self.other = [], [], []
+        self.info, self.notices, self.errors, self.other = [], [], [], []
+        levels = {"INFO": self.info, "NOTICE": self.notices, "ERROR": self.errors}
         rest = PROGRESS_UPDATE.sub("", self.text)
         for line in rest.split("\n"):
             m = LOG_LINE.match(line)
             if m:
-                (self.info if m.group(1) == "INFO" else self.errors).append(m.group(2))
+                levels[m.group(1)].append(m.group(2))
             elif line:
                 self.other.append(line)
 
@@ -183,9 +201,10 @@ class S3rver:
 class FaultProxy:
     """An HTTP/1.1 server on 127.0.0.1 that records every request. A request
     whose path contains a key of `plans` takes the next action of its plan
-    ("drop", "bad-etag" or a status code); otherwise (and once a plan is used
-    up) it is forwarded to the upstream port, or, without one, answered 200
-    with the body's MD5 as ETag. With tls=(certfile, keyfile) it speaks
+    ("drop", "bad-etag", a status code, or "hold": set `held` and wait for
+    `release` before reading the body, then go on as without a plan);
+    otherwise (and once a plan is used up) it is forwarded to the upstream
+    port, or, without one, answered 200 with the body's MD5 as ETag. With tls=(certfile, keyfile) it speaks
     HTTPS; `connections` counts accepted connections."""
 
     def __init__(self, upstream_port=None, plans=None, tls=None):
@@ -193,6 +212,8 @@ class FaultProxy:
         self.plans = {k: list(v) for k, v in (plans or {}).items()}
         self.requests = []
         self.connections = 0
+        self.held = threading.Event()
+        self.release = threading.Event()
         self._lock = threading.Lock()
         proxy = self
 
@@ -249,6 +270,10 @@ class FaultProxy:
     def _handle(self, handler):
         length = int(handler.headers.get("Content-Length", "0"))
         action = self._next_action(handler.path)
+        if action == "hold":
+            self.held.set()
+            self.release.wait(timeout=60)
+            action = "forward"
         if action == "drop":
             handler.rfile.read(length // 2)
             with self._lock:

@@ -1,14 +1,16 @@
 """The storage client against a real s3rver: what arrives in the bucket, what
 its standard output tells the tool, and how failures are reported."""
 
+import hashlib
 import os
+import socket
 import tempfile
 import unittest
 import uuid
 
 from storage_peers import (BUCKET, ELAPSED, FAILED, SECRET, SIZE, SUCCESSED, SUMMARY_TEXTS, TOTAL,
                            FaultProxy, Report, S3rver, closed_port, copy_args, main, run_client,
-                           self_signed_certificate, size_text, write_files)
+                           self_signed_certificate, size_text, start_client, write_files)
 
 
 def job_files():
@@ -68,7 +70,6 @@ class UploadTest(ClientTestCase):
     def test_job_folder_arrives_and_the_output_reads_like_the_tool_expects(self):
         files = job_files()
         local = self.make_job(files)
-        os.symlink("00000001.ts", os.path.join(local, "link.ts"))  # links are not followed
 
         result = run_client(copy_args(local, self.remote, self.s3rver.endpoint))
 
@@ -86,6 +87,7 @@ class UploadTest(ClientTestCase):
         report = Report(result.stdout)
         self.assert_summary(report, found=len(files), succeeded=len(files), failed=0)
         self.assertEqual(report.errors, [])
+        self.assertEqual(report.notices, [])
         self.assertEqual(report.reader_value(TOTAL), str(report.updates[0]))
         total_bytes = sum(len(d) for d in files.values())
         self.assertEqual(report.reader_value(SIZE), size_text(total_bytes))
@@ -95,6 +97,42 @@ class UploadTest(ClientTestCase):
                                             and not elapsed.endswith("ms"))
         self.assertEqual(report.reader_value(ELAPSED) is not None, plain_seconds, elapsed)
 
+    def test_links_and_entries_that_are_not_regular_files(self):
+        outside = write_files(os.path.join(self.work, "outside"), {"kept.ts": b"kept", "folder/x.ts": b"x"})
+        files = {"a.ts": os.urandom(5_000), "sub/b.m3u8": b"#EXTM3U\n"}
+        local = self.make_job(files)
+        at = lambda rel: os.path.join(local, rel)
+        # entry, how it is made, what arrives under its name (None: a NOTICE names it)
+        cases = [
+            ("to-file.ts", lambda p: os.symlink("a.ts", p), files["a.ts"]),
+            ("sub/outside.ts", lambda p: os.symlink(os.path.join(outside, "kept.ts"), p), b"kept"),
+            ("to-folder", lambda p: os.symlink(os.path.join(outside, "folder"), p), None),
+            ("loop", lambda p: os.symlink(".", p), None),
+            ("sub/dangling.ts", lambda p: os.symlink("missing.ts", p), None),
+            ("self.ts", lambda p: os.symlink("self.ts", p), None),
+            ("pipe.ts", os.mkfifo, None),
+            ("sock", lambda p: self.enterContext(socket.socket(socket.AF_UNIX)).bind(p), None),
+        ]
+        for rel, make, _ in cases:
+            make(at(rel))
+
+        result = run_client(copy_args(local, self.remote, self.s3rver.endpoint))
+
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        arriving = dict(files, **{rel: data for rel, _, data in cases if data is not None})
+        prefix = f"replay/{self.job_id}/"
+        self.assertEqual(self.s3rver.keys(prefix), {prefix + rel for rel in arriving})
+        for rel, data in arriving.items():
+            self.assertEqual(self.s3rver.get(prefix + rel)[2], data, rel)
+        report = Report(result.stdout)
+        self.assert_summary(report, found=len(arriving), succeeded=len(arriving), failed=0)
+        self.assertEqual(report.errors, [])
+        skipped = [rel for rel, _, data in cases if data is None]
+        self.assertEqual(len(report.notices), len(skipped), report.notices)
+        for rel in skipped:
+            self.assertEqual(sum(notice.startswith(f"skipped {at(rel)}: ") for notice in report.notices), 1,
+                             (rel, report.notices))
+
     def test_options_in_any_order_and_an_empty_folder(self):
         cases = [
             ("options first", lambda local, remote, ep: [
@@ -103,6 +141,7 @@ class UploadTest(ClientTestCase):
             ("one at a time", lambda local, remote, ep: [
                 "cp", local, "--parallel", "1", remote, "--recursive", "--accesskey=S3RVER",
                 "--secretkey", SECRET, "--endpoint", ep]),
+            ("scheme in capitals", lambda local, remote, ep: copy_args(local, remote, ep.upper())),
         ]
         for name, make_args in cases:
             with self.subTest(name):
@@ -158,35 +197,40 @@ class FailureTest(ClientTestCase):
             ("403 is not retried", ["403"], 1, False, r"HTTP 403 \(Injected403\)"),
             ("ETag is not the MD5", ["bad-etag"], 1, False, r"ETag"),
         ]
-        files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(50_000), victim: os.urandom(300_000)}
-        for name, plan, attempts, arrives, reason in cases:
-            with self.subTest(name):
-                job_id = str(uuid.uuid4())
-                local = write_files(os.path.join(self.work, job_id), files)
-                proxy = FaultProxy(upstream_port=self.s3rver.port, plans={victim: plan})
-                self.addCleanup(proxy.close)
+        # A file of a few read pieces, and one of many: a longer transfer to cut.
+        for size in (300_000, 9 << 20):
+            files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(50_000), victim: os.urandom(size)}
+            for name, plan, attempts, arrives, reason in cases:
+                with self.subTest(name, size=size):
+                    self.check_faulty_link(files, victim, plan, attempts, arrives, reason)
 
-                result = run_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", proxy.endpoint))
+    def check_faulty_link(self, files, victim, plan, attempts, arrives, reason):
+        job_id = str(uuid.uuid4())
+        local = write_files(os.path.join(self.work, job_id), files)
+        proxy = FaultProxy(upstream_port=self.s3rver.port, plans={victim: plan})
+        self.addCleanup(proxy.close)
 
-                self.assert_no_secret(result)
-                self.assertEqual(proxy.attempts(victim), attempts)
-                report = Report(result.stdout)
-                if attempts == 4:  # three back-offs take 1.4 s: an update a second comes in between
-                    self.assertGreaterEqual(len(report.updates), 2, report.text)
-                prefix = f"replay/{job_id}/"
-                expected = {prefix + rel for rel in files if arrives or rel != victim}
-                self.assertEqual(self.s3rver.keys(prefix), expected)
-                if arrives:
-                    self.assertEqual(result.returncode, 0, report.text)
-                    self.assert_summary(report, found=3, succeeded=3, failed=0)
-                    self.assertEqual(report.errors, [])
-                    self.assertEqual(self.s3rver.get(prefix + victim)[2], files[victim])
-                else:
-                    self.assertEqual(result.returncode, 1, report.text)
-                    self.assert_summary(report, found=3, succeeded=2, failed=1)
-                    self.assertEqual(len(report.errors), 1, report.errors)
-                    self.assertIn(os.path.join(local, victim), report.errors[0])
-                    self.assertRegex(report.errors[0], reason)
+        result = run_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", proxy.endpoint))
+
+        self.assert_no_secret(result)
+        self.assertEqual(proxy.attempts(victim), attempts)
+        report = Report(result.stdout)
+        if attempts == 4:  # three back-offs take 1.4 s: an update a second comes in between
+            self.assertGreaterEqual(len(report.updates), 2, report.text)
+        prefix = f"replay/{job_id}/"
+        expected = {prefix + rel for rel in files if arrives or rel != victim}
+        self.assertEqual(self.s3rver.keys(prefix), expected)
+        if arrives:
+            self.assertEqual(result.returncode, 0, report.text)
+            self.assert_summary(report, found=3, succeeded=3, failed=0)
+            self.assertEqual(report.errors, [])
+            self.assertEqual(self.s3rver.get(prefix + victim)[2], files[victim])
+        else:
+            self.assertEqual(result.returncode, 1, report.text)
+            self.assert_summary(report, found=3, succeeded=2, failed=1)
+            self.assertEqual(len(report.errors), 1, report.errors)
+            self.assertIn(os.path.join(local, victim), report.errors[0])
+            self.assertRegex(report.errors[0], reason)
 
     def test_a_bare_host_is_reached_over_https_with_certificate_checks(self):
         files = {"playlist.m3u8": b"#EXTM3U\n", "00000000.ts": os.urandom(10_000)}
@@ -201,11 +245,92 @@ class FailureTest(ClientTestCase):
         self.assertEqual(server.requests, [])
 
     def test_a_folder_that_cannot_be_listed(self):
-        result = run_client(copy_args(os.path.join(self.work, "missing"), self.remote, self.s3rver.endpoint))
-        self.assertEqual(result.returncode, 1)
-        report = Report(result.stdout)
-        self.assertEqual(len(report.errors), 1, report.text)
-        self.assertIn("missing", report.errors[0])
+        local = self.make_job({"a.ts": b"a", "locked/b.ts": b"b"})
+        os.chmod(self.work, 0o755)  # the unprivileged client may enter the job folder, not "locked"
+        os.chmod(os.path.join(local, "locked"), 0)
+        self.addCleanup(os.chmod, os.path.join(local, "locked"), 0o755)
+        cases = [
+            ("missing root", os.path.join(self.work, "missing"), os.path.join(self.work, "missing")),
+            ("locked sub-folder", local, os.path.join(local, "locked")),
+        ]
+        for name, root, named in cases:
+            with self.subTest(name):
+                result = run_client(copy_args(root, self.remote, self.s3rver.endpoint), unprivileged=True)
+                self.assertEqual(result.returncode, 1)
+                report = Report(result.stdout)
+                self.assertEqual(len(report.errors), 1, report.text)
+                self.assertIn(named + ":", report.errors[0])
+                self.assertEqual(report.info, [])
+        self.assertEqual(self.s3rver.keys(f"replay/{self.job_id}/"), set())
+
+
+def append(path):
+    with open(path, "ab") as f:
+        f.write(b"grown")
+
+
+def cut_short(path):
+    os.truncate(path, os.path.getsize(path) // 2)
+
+
+def rewrite_in_place(path):
+    before = os.stat(path)
+    with open(path, "r+b") as f:
+        flipped = bytes(b ^ 0xFF for b in f.read())
+        f.seek(0)
+        f.write(flipped)
+    # File times tick coarsely: make sure this write shows.
+    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns + 1_000_000_000))
+
+
+class ChangedFileTest(ClientTestCase):
+    """A file written to while the client uploads it is never reported as
+    uploaded with bytes other than those it hashed."""
+
+    def test_a_file_that_changes_during_the_upload(self):
+        # file whose PUT the server holds, file changed meanwhile, change, ERROR reason or None
+        cases = [
+            ("appended to while it is sent", "b.ts", "b.ts", append, r"changed size"),
+            ("cut short while it is sent", "b.ts", "b.ts", cut_short, r"changed size"),
+            ("rewritten in place while it is sent", "b.ts", "b.ts", rewrite_in_place, r"modified"),
+            # Sent before the change, read after it, or caught by it: either
+            # way what is sent is what is hashed.
+            ("appended to while an earlier file is sent", "a.ts", "b.ts", append, r"changed size|None"),
+        ]
+        for name, held, changed, change, reason in cases:
+            with self.subTest(name):
+                job_id = str(uuid.uuid4())
+                before = {"a.ts": os.urandom(30_000), "b.ts": os.urandom(40_000)}
+                local = write_files(os.path.join(self.work, job_id), before)
+                capture = FaultProxy(plans={held: ["hold"]})
+                self.addCleanup(capture.close)
+                client = start_client(copy_args(local, f"us3://{BUCKET}/replay/{job_id}", capture.endpoint,
+                                                parallel="1"))
+                try:
+                    self.assertTrue(capture.held.wait(timeout=30), "the held request never came")
+                    change(os.path.join(local, changed))
+                finally:
+                    capture.release.set()
+                stdout, _ = client.communicate(timeout=60)
+
+                report = Report(stdout)
+                failed = [rel for rel in ("a.ts", "b.ts") if any(os.path.join(local, rel) in e for e in report.errors)]
+                self.assertEqual(len(report.errors), len(failed), report.errors)
+                if failed:
+                    self.assertEqual(failed, [changed])
+                    self.assertRegex(report.errors[0], reason)
+                else:
+                    self.assertIn("None", reason, "the change went unnoticed")
+                self.assertEqual(client.returncode, 1 if failed else 0, report.text)
+                self.assert_summary(report, found=2, succeeded=2 - len(failed), failed=len(failed))
+                for rel in ("a.ts", "b.ts"):
+                    if rel in failed:
+                        continue
+                    request = next(r for r in reversed(capture.requests) if r["path"].endswith("/" + rel))
+                    with open(os.path.join(local, rel), "rb") as f:
+                        self.assertIn(request["body"], (before[rel], f.read()), rel)
+                    self.assertEqual(dict(request["headers"])["x-amz-content-sha256"],
+                                     hashlib.sha256(request["body"]).hexdigest(), rel)
 
 
 class UsageTest(unittest.TestCase):
@@ -229,6 +354,11 @@ class UsageTest(unittest.TestCase):
             ("not us3", replaced("/tmp", "/tmp")[:2] + ["s3://bucket/x"] + good[3:]),
             ("no bucket", good[:2] + ["us3:///x"] + good[3:]),
             ("endpoint with a path", replaced("--endpoint", "host/path")),
+            ("endpoint without a host", replaced("--endpoint", "http://")),
+            ("endpoint with a query", replaced("--endpoint", "https://host?x=1")),
+            ("endpoint with a fragment", replaced("--endpoint", "https://host#frag")),
+            ("endpoint with a user", replaced("--endpoint", "host:443@other")),
+            ("endpoint with a password", replaced("--endpoint", "https://user:" + SECRET + "@host")),
         ]
         for name, args in cases:
             with self.subTest(name):

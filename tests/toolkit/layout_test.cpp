@@ -4,6 +4,7 @@
 
 #include "toolkit/containers.h"
 #include "toolkit/widgets.h"
+#include "toolkit/window.h"
 
 using namespace toolkit;
 
@@ -78,5 +79,48 @@ TEST(Layout, FooterSitsBelowTheRowsAtTheLeftWhateverTheWindowSize) {
     EXPECT_EQ(link->area().x, notice->area().w + 4);
     EXPECT_EQ(rows.front()->area().w, window.w);
     EXPECT_EQ(rows.front()->area().h, 32);
+  }
+}
+
+TEST(Layout, WindowContentHasTheInnerPaddingAroundIt) {
+  auto ctx = context();
+  EXPECT_EQ(contentArea({0, 0, 800, 400}, ctx), (Rect{8, 8, 784, 384}));
+  EXPECT_EQ(contentArea({10, 20, 10, 10}, ctx), (Rect{18, 28, 0, 0}));
+  EXPECT_EQ(windowSizeFor({100, 50}, ctx), (Vec{116, 66}));
+}
+
+// The main window's nine rows and footer, laid out with the default theme's
+// sizes and a text height of the text size, fit its 800 by 400 units at 1x
+// and 2x, inside the padding.
+TEST(Layout, NineRowsAndFooterFitTheMainWindowAtEveryScale) {
+  struct TextOfHeight : TextMeasurer {
+    float height;
+    explicit TextOfHeight(float h) : height(h) {}
+    Vec measure(std::string_view text, TextStyle) const override {
+      return {float(text.size()) * height / 2, height};
+    }
+  };
+  const Theme& theme = defaultTheme();
+  for (float scale : {1.0f, 2.0f}) {
+    TextOfHeight text(theme.Size(sizeName::text) * scale);
+    LayoutContext ctx{.padding = theme.Size(sizeName::padding) * scale,
+                      .innerPadding = theme.Size(sizeName::innerPadding) * scale,
+                      .text = &text};
+    std::vector<WidgetPtr> rows;
+    for (int i = 0; i < 9; ++i)
+      rows.push_back(i % 2 ? WidgetPtr(std::make_shared<Button>("b", [] {}))
+                           : WidgetPtr(std::make_shared<Label>("l")));
+    auto column = std::make_shared<VBox>(rows);
+    auto footer = std::make_shared<Label>("footer");
+    VBox content({column, footer});
+    Rect window{0, 0, 800 * scale, 400 * scale};
+    Rect area = contentArea(window, ctx);
+    content.place(area, ctx);
+    EXPECT_GT(ctx.padding, 0) << scale;
+    EXPECT_GT(area.x, 0) << scale;
+    EXPECT_EQ(rows.front()->area().y, area.y) << scale;
+    EXPECT_EQ(rows[1]->area().y, rows[0]->area().y + rows[0]->area().h + ctx.padding) << scale;
+    EXPECT_LE(footer->area().y + footer->area().h, area.y + area.h) << scale;
+    EXPECT_LE(windowSizeFor(content.naturalSize(ctx), ctx).y, window.h) << scale;
   }
 }

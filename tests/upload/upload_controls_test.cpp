@@ -82,9 +82,15 @@ TEST(UploadGate, UploadIsOfferedOnlyWhileNoSlicingRunsAndTheLastOneCompleted) {
 TEST(UploadControls, ATapGoesBusyWithTheJobOfThatMomentAndTheJobsEndFreesTheButton) {
   JobWidgets widgets;
   auto button = std::make_shared<std::shared_ptr<toolkit::Button>>();
-  UploadControls c{button, std::make_shared<std::string>(makeTestDir("controls") + "/" + keyPath),
-                   std::make_shared<std::string>(keyPath), widgets.progress, widgets.window};
-  *button = std::make_shared<toolkit::Button>("上传", [c] { onUploadTapped(c); });
+  auto controls = std::make_shared<const UploadControls>(
+      UploadControls{button, std::make_shared<std::string>(makeTestDir("controls") + "/" + keyPath),
+                     std::make_shared<std::string>(keyPath), widgets.progress, widgets.window});
+  const UploadControls& c = *controls;
+  // As the main window wires it: the button holds its handler, which reaches
+  // the controls (and so the button) weakly.
+  *button = std::make_shared<toolkit::Button>("上传", [weak = std::weak_ptr(controls)] {
+    if (auto held = weak.lock()) onUploadTapped(*held);
+  });
   c.gate->lastSliceSound = true;  // as a completed slicing job leaves it
   std::string tappedDir = *c.sliceDir;
 

@@ -38,6 +38,18 @@ TEST(UploadResult, TheRowsShowTheRecordAndTheAddress) {
   }
 }
 
+TEST(UploadResult, TheOpenResultLeavesTheWindowFreeToGo) {
+  JobWidgets widgets;
+  std::weak_ptr<toolkit::Window> watched = widgets.window;
+  upload::showUploadResult(keyPath, widgets.window, {});
+  ASSERT_EQ(widgets.loop.call([&] { return widgets.window->dialogs().size(); }), 1u);
+  widgets.loop.call([&] {
+    widgets.window.reset();
+    return 0;
+  });
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST(UploadResult, EachCopyTracesTheAddressAndConfirmsOnTopOfTheResult) {
   JobWidgets widgets;
   upload::showUploadResult(keyPath, widgets.window, {});

@@ -13,6 +13,7 @@
 #include "platform/utf8_path.h"
 #include "support.h"
 #include "toolkit/app.h"
+#include "toolkit/desktop_scheme.h"
 #include "toolkit/desktop_settings.h"
 #include "toolkit/fallback_fonts.h"
 #include "toolkit/file_dialogs.h"
@@ -99,20 +100,22 @@ TEST(WindowsDesktop, SettingsLiveUnderAppDataAndTheAppModeChoosesTheVariant) {
   ScopedVariable appData(L"APPDATA", L"C:\\Users\\测试\\AppData\\Roaming");
   EXPECT_EQ(toolkit::settingsBase(), fs::path(L"C:\\Users\\测试\\AppData\\Roaming"));
 
-  fs::path empty = pathFromUtf8(privateTemp() + "/no-settings");
-  for (auto [light, name, variant] : {std::tuple{std::optional<DWORD>(0), "Windows:dark", toolkit::Variant::Dark},
-                                      std::tuple{std::optional<DWORD>(1), "Windows:light", toolkit::Variant::Light},
-                                      std::tuple{std::optional<DWORD>(), "", toolkit::Variant::Light}}) {
+  // The app mode is the desktop's scheme; the layer's own settings.ini still
+  // wins over it.
+  for (auto [light, scheme] : {std::pair{std::optional<DWORD>(0), toolkit::DesktopScheme::Dark},
+                               std::pair{std::optional<DWORD>(1), toolkit::DesktopScheme::Light},
+                               std::pair{std::optional<DWORD>(), toolkit::DesktopScheme::Unknown}}) {
     setAppsUseLightTheme(light);
-    EXPECT_EQ(toolkit::desktopThemeName(), name);
-    EXPECT_EQ(toolkit::chooseVariant(empty, toolkit::desktopThemeName().c_str()), variant) << name;
+    toolkit::DesktopScheme seen = toolkit::DesktopScheme::NoPreference;
+    toolkit::DesktopSchemeWatch watch([&](toolkit::DesktopScheme s) { seen = s; });
+    EXPECT_EQ(seen, scheme) << light.value_or(99);
   }
-  // The layer's own settings.ini still wins over a dark app mode.
-  setAppsUseLightTheme(0);
+  EXPECT_EQ(toolkit::chooseVariant(std::nullopt, toolkit::DesktopScheme::Dark, ""), toolkit::Variant::Dark);
   fs::path own = pathFromUtf8(privateTemp() + "/settings");
   fs::create_directories(own);
   std::ofstream(own / "settings.ini") << "variant=light\n";
-  EXPECT_EQ(toolkit::chooseVariant(own, toolkit::desktopThemeName().c_str()), toolkit::Variant::Light);
+  EXPECT_EQ(toolkit::chooseVariant(toolkit::readVariantSetting(own), toolkit::DesktopScheme::Dark, ""),
+            toolkit::Variant::Light);
   setAppsUseLightTheme(std::nullopt);
 }
 
