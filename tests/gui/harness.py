@@ -37,6 +37,8 @@ PRIMARY = hex_rgb("2563eb")  # a progress bar's filled part
 SHADOW_ALPHA = 0x59 / 255     # a modal dialog's dimming of the window beneath
 BACKGROUND = hex_rgb("f5f6f8")
 DARK_BACKGROUND = hex_rgb("1e1f22")
+# The same rows' colours in the dark variant.
+DARK_ROW_COLOURS = tuple(hex_rgb(c) for c in ("373a40", "43474e", "2a2c30", "26282b", "5b8def"))
 
 
 class Display:
@@ -243,7 +245,10 @@ class Tool:
             shutil.rmtree(self.home, ignore_errors=True)
 
     def close(self):
-        """Ends the tool; a fault a sanitizer reported fails the test."""
+        """Ends the tool; a fault a sanitizer reported fails the test. A
+        second call (a test's own and its clean-up's) does nothing."""
+        if self not in Tool.running:
+            return
         errors = self._end()
         if SANITIZER_REPORT.search(errors):
             raise AssertionError("the tool reported a fault:\n" + errors)
@@ -277,7 +282,7 @@ def rows_of_main_window(rows):
     read off a column near the right edge where no text reaches."""
     x = len(rows[0]) - 20
     return [b for b in bands(rows, x)
-            if b[0] in (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT, PRIMARY)]
+            if b[0] in (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT, PRIMARY) + DARK_ROW_COLOURS]
 
 
 def wait_for(check, what, timeout=60):
