@@ -10,6 +10,7 @@
 #include "app/pickers.h"
 #include "app/slicing_controls.h"
 #include "app/upload_controls.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "toolkit/app.h"
 #include "toolkit/containers.h"
@@ -32,8 +33,7 @@ platform::Url createURL(const std::string& text) {
 int main() {
   using namespace toolkit;
 
-  const char* pwd = std::getenv("PWD");
-  platform::logLine(std::string("Current path: ") + (pwd ? pwd : ""));
+  platform::logLine("Current path: " + platform::readEnvironment("PWD").value_or(""));
 
   App& app = App::create("sliventa");
   app.setTheme(std::make_shared<MyTheme>());

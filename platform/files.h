@@ -2,8 +2,13 @@
 // Writing this process's standard streams; creating files and folders that
 // must not exist yet. Paths are UTF-8 text; files are binary, byte for byte.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -29,5 +34,41 @@ std::string makeDir(const std::string& path, unsigned mode);
 // A name inside a folder, joined by the platform's separator ("/", on Windows
 // a backslash).
 std::string joinPath(const std::string& dir, const std::string& name);
+
+// Opens a file for reading, in binary mode, not inherited by child
+// processes. error holds "open PATH: reason" when it fails.
+struct OpenedFile {
+  UniqueFd fd;
+  std::string error;
+};
+OpenedFile openFileForReading(const std::string& path);
+
+// Whether the path names a folder (following links).
+bool isFolder(const std::string& path);
+// Whether anything is at the path (following links).
+bool pathExists(const std::string& path);
+
+// The names in a folder, without "." and "..", in the order the system
+// gives them; error holds "PATH: reason" when it cannot be read.
+struct FolderNames {
+  std::vector<std::string> names;
+  std::string error;
+};
+FolderNames readFolderNames(const std::string& path);
+
+// The length of an absolute path's root ("/"; on Windows also a drive's
+// "C:/" or "C:\\"), 0 for a relative path.
+std::size_t pathRootLength(std::string_view path);
+
+// The path with "/" between its components: on Windows each backslash
+// becomes "/" (a name holds none); elsewhere the path as it is.
+std::string withForwardSlashes(std::string path);
+
+// The user's home folder with "/" between components ("C:/Users/me" on
+// Windows), or nothing when the environment names none.
+std::optional<std::string> homeFolder();
+
+// An environment variable's value in UTF-8, or nothing when it is unset.
+std::optional<std::string> readEnvironment(const std::string& name);
 
 }  // namespace platform

@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -51,6 +53,61 @@ std::string makeDir(const std::string& path, unsigned mode) {
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   return (std::filesystem::path(dir) / name).lexically_normal().string();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+OpenedFile openFileForReading(const std::string& path) {
+  OpenedFile out;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    out.error = "open " + path + ": " + std::strerror(errno);
+  } else {
+    out.fd = UniqueFd(fd);
+  }
+  return out;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+FolderNames readFolderNames(const std::string& path) {
+  FolderNames out;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) {
+    out.error = path + ": " + std::strerror(errno);
+    return out;
+  }
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") out.names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return out;
+}
+
+std::size_t pathRootLength(std::string_view path) { return path.starts_with('/') ? 1 : 0; }
+
+std::string withForwardSlashes(std::string path) { return path; }
+
+std::optional<std::string> homeFolder() { return readEnvironment("HOME"); }
+
+std::optional<std::string> readEnvironment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace platform

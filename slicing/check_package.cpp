@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 namespace slicing {
 namespace {
 
@@ -35,7 +37,7 @@ std::vector<std::string> readLines(const std::string& text) {
 }  // namespace
 
 std::string checkPackage(const std::string& jobDir) {
-  const fs::path dir(jobDir);
+  const fs::path dir = platform::pathFromUtf8(jobDir);
   const fs::path playlistPath = dir / playlistName;
   std::error_code ec;
   if (!fs::is_regular_file(playlistPath, ec)) return "缺少 " + std::string(playlistName);
@@ -54,7 +56,7 @@ std::string checkPackage(const std::string& jobDir) {
     if (line.starts_with('#')) continue;
     ++segments;
     // The segmenter lists its segments by name, relative to the playlist.
-    fs::path segment = dir / fs::path(line);
+    fs::path segment = dir / platform::pathFromUtf8(line);
     if (!fs::is_regular_file(segment, ec)) return "缺少切片 " + line;
     auto size = fs::file_size(segment, ec);
     if (ec || size == 0) return "切片 " + line + " 是空的";

@@ -4,6 +4,7 @@
 
 #include "platform/format.h"
 #include "platform/log.h"
+#include "platform/utf8_path.h"
 #include "slicing/check_package.h"
 #include "slicing/format_duration.h"
 #include "slicing/segmenter_lines.h"
@@ -31,8 +32,9 @@ std::string readablePart(std::string_view line) {
 // nothing; a folder with anything in it stays as it is.
 void removeDirIfEmpty(const std::string& dir) {
   std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec))) {
-    std::filesystem::remove(dir, ec);  // refuses a folder that is not empty
+  std::filesystem::path path = platform::pathFromUtf8(dir);
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+    std::filesystem::remove(path, ec);  // refuses a folder that is not empty
   }
 }
 

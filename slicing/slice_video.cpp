@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "platform/utf8_path.h"
 #include "platform/line_scanner.h"
 #include "platform/log.h"
 #include "platform/process.h"
@@ -58,8 +59,8 @@ void sliceVideo(std::string inputPath, std::string jobDir,
   std::string segmenterInput = inputPath;
   if (inJobDir) {  // a relative input path must still name the same file
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(inputPath, ec);
-    if (!ec) segmenterInput = absolute.string();
+    std::filesystem::path absolute = std::filesystem::absolute(platform::pathFromUtf8(inputPath), ec);
+    if (!ec) segmenterInput = platform::utf8FromPath(absolute);
   }
   platform::ChildProcess segmenter({tool.toolPath, "-i", segmenterInput, "-c", "copy",
                                     "-start_number", "0", "-hls_time", "5", "-hls_list_size", "0",

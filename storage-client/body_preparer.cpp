@@ -1,10 +1,6 @@
 #include "body_preparer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -28,10 +24,10 @@ PreparedBodyResult prepareBody(const std::filesystem::path& path, std::vector<un
   const std::uint64_t size = body.size();
   for (std::uint64_t offset = 0; offset < size;) {
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size - offset));
-    ssize_t got = ::pread(body.source.fd.get(), scratch.data(), wanted, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    std::string reason;
+    std::ptrdiff_t got = body.source.fd.readAt(offset, scratch.data(), wanted, &reason);
     if (got <= 0) {
-      result.error = got < 0 ? std::strerror(errno) : "the file became shorter while it was read";
+      result.error = got < 0 ? reason : "the file became shorter while it was read";
       return result;
     }
     digester.update(scratch.data(), static_cast<std::size_t>(got));

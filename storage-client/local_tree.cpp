@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <system_error>
 
+#include "read_only_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 LocalTreeResult fail(const fs::path& where, const std::error_code& ec) {
   LocalTreeResult result;
-  result.error = where.string() + ": " + ec.message();
+  result.error = utf8FromPath(where) + ": " + ec.message();
   return result;
 }
 
@@ -30,7 +32,7 @@ std::string kindText(fs::file_type type) {
 }
 
 std::string skippedText(const fs::path& path, const std::string& why) {
-  return "skipped " + path.string() + ": " + why;
+  return "skipped " + utf8FromPath(path) + ": " + why;
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ LocalTreeResult listRegularFiles(const fs::path& root) {
       } else if (fs::is_regular_file(target)) {
         auto size = fs::file_size(path, ec);
         if (ec) return fail(path, ec);
-        result.files.push_back({path, path.lexically_relative(root).generic_string(), size});
+        result.files.push_back({path, genericUtf8FromPath(path.lexically_relative(root)), size});
       } else {
         result.skipped.push_back(skippedText(path, kindText(target.type())));
       }

@@ -11,6 +11,8 @@
 #include "curl_handles.h"
 #include "local_tree.h"
 #include "object_address.h"
+#include "program_arguments.h"
+#include "read_only_file.h"
 #include "upload_run.h"
 
 namespace {
@@ -45,7 +47,7 @@ std::string environmentValue(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = takeProgramArguments(argc, argv);
   CopyOptionsResult parsed =
       parseCopyOptions(args, {environmentValue(accessKeyVariable), environmentValue(secretKeyVariable)});
   if (parsed.helpRequested) {
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
   const CopyOptions& options = parsed.options;
 
   ConsoleReport report;
-  LocalTreeResult tree = listRegularFiles(options.localPath);
+  LocalTreeResult tree = listRegularFiles(pathFromUtf8(options.localPath));
   if (!tree.error.empty()) {
     writeErrorLine(report, "cannot list the files to upload: " + tree.error);
     return exitSomeFailed;

@@ -1,10 +1,7 @@
 #include "put_attempt.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -18,12 +15,10 @@ size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
   std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.size - attempt.offset);
   if (wanted == 0) return 0;
-  ssize_t got;
-  do {
-    got = ::pread(attempt.body->source.fd.get(), buffer, wanted, static_cast<off_t>(attempt.offset));
-  } while (got < 0 && errno == EINTR);
+  std::string reason;
+  std::ptrdiff_t got = attempt.body->source.fd.readAt(attempt.offset, buffer, wanted, &reason);
   if (got <= 0) {
-    attempt.readError = got < 0 ? std::strerror(errno) : "the file became shorter while it was sent";
+    attempt.readError = got < 0 ? reason : "the file became shorter while it was sent";
     return CURL_READFUNC_ABORT;
   }
   attempt.offset += static_cast<std::uint64_t>(got);

@@ -53,7 +53,7 @@ std::uint64_t perSecond(std::uint64_t bytes, Clock::duration over) {
 void failFile(RunState& state, ConsoleReport& report, size_t index, const std::string& reason) {
   ++state.summary.failed;
   state.requests[index].body = {};  // closes its descriptor
-  writeErrorLine(report, "failed to upload " + state.requests[index].path.string() + ": " + reason);
+  writeErrorLine(report, "failed to upload " + utf8FromPath(state.requests[index].path) + ": " + reason);
 }
 
 void startAttempt(RunState& state, CURLM* multi, const TransferSettings& settings, ConsoleReport& report,

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "toolkit/desktop_settings.h"
 #include "toolkit/event_loop.h"
 
 namespace toolkit {
@@ -77,17 +78,7 @@ void App::setTheme(std::shared_ptr<const Theme> theme) {
 
 const Theme& App::theme() const { return theme_ ? *theme_ : defaultTheme(); }
 
-std::filesystem::path App::storageRoot() const {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    base = std::filesystem::temp_directory_path();
-  }
-  return base / id_;
-}
+std::filesystem::path App::storageRoot() const { return settingsBase() / id_; }
 
 std::optional<Variant> readVariantSetting(const std::filesystem::path& storageRoot) {
   std::ifstream in(storageRoot / "settings.ini");

@@ -1,5 +1,6 @@
 #pragma once
-// Fonts for characters the theme's font lacks, found with fontconfig.
+// Fonts for characters the theme's font lacks: found with fontconfig, on
+// Windows among the system's own font files.
 #include <cstdint>
 #include <optional>
 #include <string>

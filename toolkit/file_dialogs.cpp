@@ -1,14 +1,9 @@
 #include "toolkit/file_dialogs.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
+
+#include "platform/files.h"
 
 #include "toolkit/glyphs.h"
 #include "toolkit/texts.h"
@@ -24,15 +19,10 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
-bool isFolder(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using platform::isFolder;
+using platform::pathRootLength;
 
-bool exists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
-}
+using platform::pathExists;
 
 // The folder of the last choice of each kind in this run.
 std::mutex lastFolderMutex;
@@ -44,13 +34,14 @@ std::string startFolder(bool foldersOnly) {
     const std::string& last = lastFolder[foldersOnly ? 1 : 0];
     if (!last.empty() && isFolder(last)) return last;
   }
-  const char* home = std::getenv("HOME");
-  if (home && *home && isFolder(home)) return home;
+  std::optional<std::string> home = platform::homeFolder();
+  if (home && !home->empty() && isFolder(*home)) return *home;
   return "/";
 }
 
 std::string stripTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::size_t keep = std::max<std::size_t>(1, pathRootLength(path));
+  while (path.size() > keep && path.back() == '/') path.pop_back();
   return path;
 }
 
@@ -66,14 +57,13 @@ bool ExtensionFilter::matches(std::string_view fileName) const {
 
 FolderListing listFolder(const std::string& path, const ExtensionFilter* filter, bool foldersOnly) {
   FolderListing out;
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) {
-    out.error = path + ": " + std::strerror(errno);
+  platform::FolderNames names = platform::readFolderNames(path);
+  if (!names.error.empty()) {
+    out.error = names.error;
     return out;
   }
   std::vector<FolderEntry> folders, files;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
+  for (const std::string& name : names.names) {
     if (name.empty() || name[0] == '.') continue;
     bool folder = isFolder(joinPath(path, name));  // follows links, as a user expects
     if (folder) {
@@ -82,7 +72,6 @@ FolderListing listFolder(const std::string& path, const ExtensionFilter* filter,
       files.push_back({name, false});
     }
   }
-  ::closedir(dir);
   auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
   std::sort(folders.begin(), folders.end(), byName);
   std::sort(files.begin(), files.end(), byName);
@@ -93,8 +82,10 @@ FolderListing listFolder(const std::string& path, const ExtensionFilter* filter,
 
 std::string parentFolder(const std::string& path) {
   std::string p = stripTrailingSlashes(path);
+  std::size_t root = pathRootLength(p);
   auto slash = p.rfind('/');
-  if (slash == std::string::npos || slash == 0) return "/";
+  if (slash == std::string::npos) return "/";
+  if (slash < std::max<std::size_t>(root, 1)) return p.substr(0, std::max<std::size_t>(root, 1));
   return p.substr(0, slash);
 }
 
@@ -191,9 +182,9 @@ void FileOpenDialog::setFilter(ExtensionFilter filter) {
 }
 
 void FileOpenDialog::confirm() {
-  std::string target = pathText();
+  std::string target = platform::withForwardSlashes(pathText());
   if (target.empty()) return;
-  if (target[0] != '/') target = joinPath(folder(), target);
+  if (pathRootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (isFolder(target)) {
     openFolder(target);
@@ -201,7 +192,7 @@ void FileOpenDialog::confirm() {
   }
   // A typed path must name something; an entry that went away since it was
   // listed is the opening's error, below.
-  if (!selected() && !exists(target)) {
+  if (!selected() && !pathExists(target)) {
     setNotice("No such file: " + target);
     return;
   }
@@ -211,13 +202,12 @@ void FileOpenDialog::confirm() {
     return;
   }
 
-  int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::string error = "open " + target + ": " + std::strerror(errno);
-    finish([cb = callback_, error] { cb(nullptr, error); });
+  platform::OpenedFile opened = platform::openFileForReading(target);
+  if (!opened.error.empty()) {
+    finish([cb = callback_, error = opened.error] { cb(nullptr, error); });
     return;
   }
-  auto reader = std::make_shared<FileReader>(FileReader{platform::UniqueFd(fd), target});
+  auto reader = std::make_shared<FileReader>(FileReader{std::move(opened.fd), target});
   rememberFolder(parentFolder(target));
   finish([cb = callback_, reader] { cb(reader, std::nullopt); });
 }
@@ -228,8 +218,8 @@ FolderDialog::FolderDialog(FolderCallback callback, std::shared_ptr<Window> pare
 }
 
 void FolderDialog::confirm() {
-  std::string target = pathText().empty() ? folder() : pathText();
-  if (target[0] != '/') target = joinPath(folder(), target);
+  std::string target = platform::withForwardSlashes(pathText().empty() ? folder() : pathText());
+  if (pathRootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (!isFolder(target)) {
     setNotice("Not a folder: " + target);

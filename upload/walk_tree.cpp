@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 namespace fs = std::filesystem;
 
 namespace upload {
@@ -17,9 +19,9 @@ struct Examined {
 
 Examined examine(const std::string& path) {
   Examined e;
-  e.info.name = fs::path(path).filename().string();
+  e.info.name = platform::utf8FromPath(platform::pathFromUtf8(path).filename());
   std::error_code ec;
-  fs::file_status status = fs::symlink_status(path, ec);
+  fs::file_status status = fs::symlink_status(platform::pathFromUtf8(path), ec);
   if (ec || !fs::exists(status)) {
     if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     e.error = "lstat " + path + ": " + ec.message();
@@ -37,9 +39,9 @@ struct Listing {
 Listing listFolder(const std::string& path) {
   Listing l;
   std::error_code ec;
-  fs::directory_iterator it(path, ec);
+  fs::directory_iterator it(platform::pathFromUtf8(path), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    l.names.push_back(it->path().filename().string());
+    l.names.push_back(platform::utf8FromPath(it->path().filename()));
   }
   if (ec) {
     l.error = "open " + path + ": " + ec.message();

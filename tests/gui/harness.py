@@ -84,10 +84,10 @@ class Tool:
         env["XDG_RUNTIME_DIR"] = self.home
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([BIN], env=env, cwd=self.home, stdout=out, stderr=err)
+            self.proc = subprocess.Popen(self.command(), env=env, cwd=self.home, stdout=out, stderr=err)
         Tool.running.append(self)
         try:
-            self.window = wait_for(lambda: self._find_window(), "the main window")
+            self.window = wait_for(lambda: self._find_window(), "the main window", timeout=self.start_timeout)
             self.wait_rows("the window to show its six control rows")
         except BaseException:
             self._end()
@@ -98,6 +98,11 @@ class Tool:
         status = self.proc.poll()
         if status is not None:
             raise AssertionError(f"the tool ended with status {status}:\n{self.stderr()}")
+
+    start_timeout = 60
+
+    def command(self):
+        return [BIN]
 
     def _find_window(self):
         self._check_running()

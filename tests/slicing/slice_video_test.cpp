@@ -24,25 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct JobRun : JobOutcome {
-  std::vector<std::string> files;  // in the job folder, sorted
-};
-
-JobRun runJob(const std::string& input, const std::string& jobDir) {
-  JobWidgets widgets;
-  auto done = std::make_shared<std::promise<void>>();
-  testing::internal::CaptureStderr();
-  slicing::sliceVideo(input, jobDir, widgets.progress, [done] {
-    platform::logLine("onDone");
-    done->set_value();
-  }, widgets.upload, widgets.window);
-  bool ended = done->get_future().wait_for(std::chrono::seconds(120)) == std::future_status::ready;
-  JobRun run{readOutcome(widgets, logLines(testing::internal::GetCapturedStderr())), {}};
-  EXPECT_TRUE(ended);
-  if (fs::exists(jobDir)) {
-    for (const auto& e : fs::directory_iterator(jobDir)) run.files.push_back(e.path().filename().string());
-  }
-  std::sort(run.files.begin(), run.files.end());
+SliceJobRun runJob(const std::string& input, const std::string& jobDir) {
+  SliceJobRun run = runSliceJob(input, jobDir);
+  EXPECT_TRUE(run.ended);
   return run;
 }
 
@@ -89,7 +73,7 @@ TEST(SliceVideo, CutsATwelveSecondVideoIntoThreeSegmentsWithProgressInThirds) {
   makeVideo(input);
   std::string jobDir = makeTestDir("输出 目录/9b2e4c1a-job");
 
-  JobRun run = runJob(input, jobDir);
+  SliceJobRun run = runJob(input, jobDir);
 
   ASSERT_GE(run.log.size(), 6u);
   const std::regex toolPath("FFmpeg path: " + privateTemp() + "/ffmpeg[0-9]+/ffmpeg_linux");
@@ -125,7 +109,7 @@ TEST(SliceVideo, AVideoWithoutADurationIsStillCutWithAFullBarFromTheFirstSegment
   makeVideoWithoutDuration(input);
   std::string jobDir = makeTestDir("no-duration/job");
 
-  JobRun run = runJob(input, jobDir);
+  SliceJobRun run = runJob(input, jobDir);
 
   EXPECT_TRUE(contains(run.log, "视频总时长0.000000"));
   EXPECT_EQ(run.log[5], "0");
@@ -153,7 +137,7 @@ TEST(SliceVideo, AFailingSegmenterIsReportedAndTheControlsComeBack) {
       {video, base + "/missing job folder", "Conversion failed!", true},
   };
   for (const Case& c : cases) {
-    JobRun run = runJob(c.input, c.jobDir);
+    SliceJobRun run = runJob(c.input, c.jobDir);
     EXPECT_EQ(contains(run.log, "re true"), c.labelSeen) << c.input;
     EXPECT_FALSE(contains(run.log, "视频切片完成"));
     EXPECT_FALSE(contains(run.log, "❌ 视频切片可能未正确完成"));
@@ -193,7 +177,7 @@ TEST(SliceVideo, FoldersWithPercentSignsOrDigitsBeforeTsHoldTheWholePackage) {
   for (const Case& c : cases) {
     std::string jobDir = makeTestDir("folders/" + c.folder + "/5d0c-job");
 
-    JobRun run = runJob(c.relativeInput ? relativeInput : input, jobDir);
+    SliceJobRun run = runJob(c.relativeInput ? relativeInput : input, jobDir);
 
     std::vector<std::string> opened = openedFiles(run.log);
     ASSERT_FALSE(opened.empty()) << c.folder;
@@ -238,7 +222,7 @@ TEST(SliceVideo, AFullDiskIsAFailureThatKeepsWhatTheSegmenterWrote) {
   if (!disk.error().empty()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.error();
   std::string jobDir = makeTestDir("full disk/64 KiB/3f9e-job");
 
-  JobRun run = runJob(input, jobDir);
+  SliceJobRun run = runJob(input, jobDir);
 
   // The segmenter itself ends well and names its finished output.
   EXPECT_TRUE(contains(run.log, "re true"));

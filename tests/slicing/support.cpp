@@ -4,12 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/log.h"
 #include "platform/process.h"
+#include "platform/utf8_path.h"
+#include "slicing/slice_video.h"
 #include "toolkit/widgets.h"
 
 namespace fs = std::filesystem;
@@ -138,4 +143,22 @@ std::vector<std::string> logLines(const std::string& captured) {
   // "YYYY/MM/DD HH:MM:SS " is 20 bytes.
   while (std::getline(in, line)) lines.push_back(line.size() >= 20 ? line.substr(20) : line);
   return lines;
+}
+
+SliceJobRun runSliceJob(const std::string& input, const std::string& jobDir) {
+  JobWidgets widgets;
+  auto done = std::make_shared<std::promise<void>>();
+  testing::internal::CaptureStderr();
+  slicing::sliceVideo(input, jobDir, widgets.progress, [done] {
+    platform::logLine("onDone");
+    done->set_value();
+  }, widgets.upload, widgets.window);
+  bool ended = done->get_future().wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+  SliceJobRun run{readOutcome(widgets, logLines(testing::internal::GetCapturedStderr())), ended, {}};
+  fs::path dir = platform::pathFromUtf8(jobDir);
+  if (fs::exists(dir)) {
+    for (const auto& e : fs::directory_iterator(dir)) run.files.push_back(platform::utf8FromPath(e.path().filename()));
+  }
+  std::sort(run.files.begin(), run.files.end());
+  return run;
 }

@@ -62,5 +62,13 @@ struct JobOutcome {
 };
 JobOutcome readOutcome(JobWidgets& widgets, std::vector<std::string> log);
 
+// A whole slicing job run to its end (at most two minutes), with the log
+// captured; "onDone" is logged when the job calls back.
+struct SliceJobRun : JobOutcome {
+  bool ended = false;
+  std::vector<std::string> files;  // in the job folder, sorted (UTF-8 names)
+};
+SliceJobRun runSliceJob(const std::string& input, const std::string& jobDir);
+
 // Log lines without their date and time prefix.
 std::vector<std::string> logLines(const std::string& captured);

@@ -1,0 +1,150 @@
+"""The Windows build's Sliventa.exe under Wine in its own Xvfb display,
+driven like the Linux window: start-up, a slicing job with the held
+ffmpeg_windows.exe and an upload with the held do3riz-windows.exe to s3rver
+on 127.0.0.1, the result dialog and the copied playback address.
+
+Run with SLIVENTA_EXE (the .exe), WINEPREFIX (a prefix made by
+scripts/setup-wine.sh, its wineserver started), SLIVENTA_S3RVER_HOME and, when
+other programs run under Wine at the same time, DISPLAY (see wine_display)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+here = os.path.dirname(os.path.abspath(__file__))
+# The window tests' modules first: storage_client has a test_upload too.
+sys.path.insert(0, os.path.join(here, "..", "..", "storage_client"))
+sys.path.insert(0, os.path.join(here, "..", "..", "gui"))
+from harness import BUTTON, BUTTON_HOVER, Display, Tool, wait_for  # noqa: E402
+from storage_peers import BUCKET, Config, S3rver  # noqa: E402
+from test_slicing import make_video  # noqa: E402
+from test_upload import UUID, dialog_buttons, tap_dialog_button  # noqa: E402
+
+TITLE = "Sliventa 视频切片上传工具"
+
+
+def windows_path(path):
+    """The path as the Windows program sees it: Wine's Z: drive is /."""
+    return "Z:" + path
+
+
+class WineTool(Tool):
+    # A cold Wine start in a loaded machine takes seconds.
+    start_timeout = 60
+
+    def command(self):
+        return ["wine", os.environ["SLIVENTA_EXE"]]
+
+    def _find_window(self):
+        # The window belongs to a Wine process, not to the one started here.
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + TITLE + "$"],
+                           env=self.display.env(), capture_output=True)
+        ids = r.stdout.decode().split()
+        return ids[0] if ids else None
+
+
+class GivenDisplay(Display):
+    """A display that runs already; left running."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def close(self):
+        pass
+
+
+def wine_display():
+    """Wine's desktop draws every program's windows on the X display it was
+    started with, by the first program of the wineserver's run that needed
+    it: so the display the run was given (DISPLAY, which
+    scripts/test-windows.sh sets for all of it), or a new one when nothing
+    else runs under Wine."""
+    name = os.environ.get("DISPLAY")
+    return GivenDisplay(name) if name else Display()
+
+
+def wine_env(**extra):
+    env = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8"}
+    env.update(extra)
+    return env
+
+
+class WineWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
+        cls.s3rver = S3rver()
+        cls.addClassCleanup(cls.s3rver.close)
+        cls.display = wine_display()
+        cls.addClassCleanup(cls.display.close)
+        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
+        cls.addClassCleanup(shutil.rmtree, cls.media, True)
+        cls.video = os.path.join(cls.media, "回看 clip.mp4")
+        make_video(cls.video)
+
+    def start(self, **extra):
+        self.tool = WineTool(self.display, extra_env=wine_env(**extra))
+        self.addCleanup(self.tool.close)
+        wait_for(lambda: len(self.tool.rows()) == 6, "the window's controls", timeout=60)
+        return self.tool
+
+    def test_start_up_line_title_and_size(self):
+        # Wine hands a Windows program its PWD from WINEPWD.
+        t = self.start(WINEPWD="Z:\\srv\\视频 x")
+        wait_for(lambda: t.log_lines(), "the first log line")
+        self.assertEqual(t.log_lines()[0], "Current path: Z:\\srv\\视频 x")
+        self.assertEqual(self.display.run("xdotool", "getwindowname", t.window).strip(), TITLE)
+        self.assertIn("Geometry: 800x400", self.display.run("xdotool", "getwindowgeometry", t.window))
+
+    def test_slice_upload_and_copy_the_address(self):
+        t = self.start(SLIVENTA_ENDPOINT=self.s3rver.endpoint, SLIVENTA_ACCESS_KEY="S3RVER",
+                       SLIVENTA_SECRET_KEY="S3RVER")
+        out = os.path.join(t.home, "输出 目录")
+        os.mkdir(out)
+        video, folder = windows_path(self.video), windows_path(out)
+
+        t.slice(video, folder)
+        # The labels showed the chosen paths as typed, with "/" after the drive.
+        self.assertEqual(t.stdout().splitlines()[:2], [video, folder])
+        log = t.log_lines()
+        self.assertIn("视频总时长12.000000", log)
+        self.assertTrue(any(line.startswith("FFmpeg path: ") and line.endswith("\\ffmpeg_windows.exe")
+                            for line in log), log)
+        (job_id,) = os.listdir(out)
+        self.assertRegex(job_id, "^" + UUID + "$")
+        job = os.path.join(out, job_id)
+        files = sorted(os.listdir(job))
+        self.assertEqual(files, ["00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"])
+        tap_dialog_button(t, -1)
+        t.wait_no_dialog()
+        wait_for(lambda: t.row_colour(t.UPLOAD) in (BUTTON, BUTTON_HOVER), "the upload button")
+
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: "Upload completed!" in t.stdout(), "the upload to complete", timeout=120)
+        t.wait_dialog("the result dialog")
+        self.assertTrue(any(line.startswith("do3riz path: ") and line.endswith("\\do3riz-windows.exe")
+                            for line in t.log_lines()), t.log_lines())
+        self.assertNotIn("S3RVER", t.stdout())
+
+        address = f"https://replay.kovrel.tv/replay/{job_id}/playlist.m3u8"
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog's two buttons")
+        tap_dialog_button(t, 0)
+        wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
+        clipboard = wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
+                             "the clipboard")
+        self.assertEqual(clipboard, address)
+
+        # The package arrived byte for byte under replay/<uuid>/.
+        prefix = f"replay/{job_id}/"
+        self.assertEqual(self.s3rver.keys(prefix), {prefix + f for f in files})
+        for f in files:
+            status, _, body = self.s3rver.get(prefix + f)
+            self.assertEqual(status, 200)
+            with open(os.path.join(job, f), "rb") as local:
+                self.assertEqual(body, local.read(), f)
+
+
+if __name__ == "__main__":
+    unittest.main()
