@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test three times: the normal build, then
-# everything (tool, do3riz, tests, the real window) under AddressSanitizer
-# with UndefinedBehaviorSanitizer, then under ThreadSanitizer. A sanitizer
-# ends a process at its first finding. Every suite runs even when one before
-# it failed; the status says whether all passed.
+# Sets up, builds and runs every test of the Linux build three times: the
+# normal build, then everything (tool, do3riz, tests, the real window) under
+# AddressSanitizer with UndefinedBehaviorSanitizer, then under
+# ThreadSanitizer. A sanitizer ends a process at its first finding. Then the
+# Windows cross-build and its tests under Wine (scripts/test-windows.sh).
+# Every suite runs even when one before it failed; the status says whether
+# all passed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh"
@@ -32,6 +34,8 @@ LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
 buildSanitized "$root/build-tsan" thread
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" LP_NUM_THREADS=0 \
   runSuite "$root/build-tsan"
+
+"$root/scripts/test-windows.sh" || failed+=(windows)
 
 if ((${#failed[@]})); then
   echo "test: failures in ${failed[*]}" >&2
