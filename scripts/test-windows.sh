@@ -20,4 +20,4 @@ read -r display <&"${XVFB[0]}"
 export DISPLAY=":$display"
 
 cd "$(dirname "$(dirname "$exe")")"
-ctest --output-on-failure -j4 "$@"
+ctest --output-on-failure -j "$(nproc)" "$@"
