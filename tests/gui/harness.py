@@ -84,6 +84,8 @@ class Tool:
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    PWD=self.home)
         env.pop("GTK_THEME", None)
+        # The toolkit's own texts in English, whatever the caller's locale.
+        env["LC_ALL"] = "C.UTF-8"
         # No session bus unless a test brings one: the desktop's colour
         # scheme would otherwise pick the variant.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
