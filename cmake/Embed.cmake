@@ -25,3 +25,27 @@ ${stackNote}")
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
   target_sources(${target} PRIVATE "${asm}")
 endfunction()
+
+# A program of this build as another program holds it: a copy without
+# symbols in the current build folder, copied anew whenever the program is
+# rebuilt. Sanitized builds hold the program as built, because their reports
+# need its symbols. Sets var to the held file's path; the target
+# <target>_held brings the file up to date.
+function(sliventa_held_program var target)
+  get_target_property(builtDir ${target} BINARY_DIR)
+  set(built "${builtDir}/${target}${CMAKE_EXECUTABLE_SUFFIX}")
+  if(SLIVENTA_SANITIZE)
+    add_custom_target(${target}_held DEPENDS ${target})
+    set(${var} "${built}" PARENT_SCOPE)
+    return()
+  endif()
+  set(held "${CMAKE_CURRENT_BINARY_DIR}/held/${target}${CMAKE_EXECUTABLE_SUFFIX}")
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/held")
+  add_custom_command(OUTPUT "${held}"
+    COMMAND "${CMAKE_STRIP}" --strip-all -o "${held}" "${built}"
+    DEPENDS ${target}
+    COMMENT "Stripping ${target} to be held"
+    VERBATIM)
+  add_custom_target(${target}_held DEPENDS "${held}")
+  set(${var} "${held}" PARENT_SCOPE)
+endfunction()

@@ -11,5 +11,5 @@ build="$root/build-windows"
 "$root/scripts/fetch-font.sh" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >&2
-cmake --build "$build" -j4 "$@" >&2
+cmake --build "$build" -j "$(nproc)" "$@" >&2
 echo "$build/app/Sliventa.exe"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows cross-build (scripts/build-windows.sh) and runs its tests
-# with ctest: the unit tests through Wine, the resource check of
-# Sliventa.exe from outside, and the real Sliventa.exe under Wine in Xvfb.
-# Extra arguments go to ctest (e.g. -R HeldTools).
+# with ctest, the one way to run them: the platform and unit tests through
+# Wine, the resource check of Sliventa.exe from outside (and of the check
+# itself), and the real Sliventa.exe under Wine in Xvfb. Extra arguments go
+# to ctest (e.g. -R HeldTools).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -19,4 +20,4 @@ read -r display <&"${XVFB[0]}"
 export DISPLAY=":$display"
 
 cd "$(dirname "$(dirname "$exe")")"
-ctest --output-on-failure -j4 "$@"
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,12 +1,18 @@
 """Runs the real tool in its own Xvfb display and drives it as a person would:
 xdotool for the mouse and keys, xclip for the clipboard, ImageMagick for
-screenshots."""
+screenshots. share_fixtures() sets up what a test class shares: the display,
+a test video, a local S3 server."""
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+# After this folder: the storage client's tests have a test_upload too.
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "storage_client"))
+from storage_peers import Config, S3rver  # noqa: E402
 
 BIN = os.environ.get("SLIVENTA_BIN", "")
 
@@ -78,6 +84,8 @@ class Tool:
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    PWD=self.home)
         env.pop("GTK_THEME", None)
+        # The toolkit's own texts in English, whatever the caller's locale.
+        env["LC_ALL"] = "C.UTF-8"
         # No session bus unless a test brings one: the desktop's colour
         # scheme would otherwise pick the variant.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
@@ -252,6 +260,57 @@ class Tool:
         errors = self._end()
         if SANITIZER_REPORT.search(errors):
             raise AssertionError("the tool reported a fault:\n" + errors)
+
+
+def dialog_buttons(tool):
+    """The buttons of the top dialog (those beneath are dimmed), top to
+    bottom, read down a column a little left of the centre line: inside even a
+    short centred button, but clear of its centred text."""
+    rows = tool.screenshot()
+    x = len(rows[0]) // 2 - 19
+    return x, [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER)]
+
+
+def tap_dialog_button(tool, index):
+    x, buttons = dialog_buttons(tool)
+    _, top, bottom = buttons[index]
+    tool.click(x, (top + bottom) // 2)
+
+
+def storage_env(endpoint, access_key="S3RVER"):
+    """The tool's settings for an upload to endpoint (s3rver knows the key
+    S3RVER)."""
+    return {"SLIVENTA_ENDPOINT": endpoint, "SLIVENTA_ACCESS_KEY": access_key,
+            "SLIVENTA_SECRET_KEY": "S3RVER"}
+
+
+def make_video(path, seconds=12, noisy=False):
+    """An MP4 (H.264 and AAC) with a key frame every second: the segmenter can
+    cut every five. Noise does not compress: a noisy video's package is a few
+    MB, so that the storage client reports its size in MB."""
+    noise = ["-vf", "noise=alls=60:allf=t", "-preset", "ultrafast"] if noisy else []
+    subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine", "-t", str(seconds),
+                    *noise, "-pix_fmt", "yuv420p", "-c:v", "libx264", "-g", "25", "-c:a", "aac", path],
+                   check=True, timeout=120)
+
+
+def share_fixtures(case, video=None, seconds=12, noisy=False, s3rver=False):
+    """For a test class's setUpClass: what its tests share, each removed again
+    by the class's clean-up. case.display is an X display of its own; with a
+    video file name, case.video is a test video (see make_video) made once;
+    with s3rver, case.s3rver is an S3 server on 127.0.0.1."""
+    if s3rver:
+        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
+        case.s3rver = S3rver()
+        case.addClassCleanup(case.s3rver.close)
+    case.display = Display()
+    case.addClassCleanup(case.display.close)
+    if video:
+        media = tempfile.mkdtemp(prefix="sliventa-media-")
+        case.addClassCleanup(shutil.rmtree, media, True)
+        case.video = os.path.join(media, video)
+        make_video(case.video, seconds, noisy)
 
 
 def parse_ppm(data):

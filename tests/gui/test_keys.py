@@ -2,20 +2,17 @@
 and Escape, Tab moves a focus drawn whole, the file dialog is driven by keys,
 and a long job folder wraps and scrolls in the completion dialog."""
 import os
-import shutil
-import tempfile
 import unittest
 
-import harness
-from harness import PRIMARY, Display, Tool, wait_for
-from test_slicing import make_video
-from test_upload import dialog_buttons
-
+from harness import (BUTTON_DISABLED, PRIMARY, Tool, dialog_buttons, share_fixtures, storage_env,
+                     wait_for)
 
 
 def reddish(c):
     """A pixel of a notice's text, in the light variant's error colour."""
     return c[0] > 150 and c[1] < 110 and c[2] < 110
+
+
 OVERLAY = (255, 255, 255)   # a dialog's background
 
 
@@ -32,13 +29,11 @@ def dialog_box(rows):
 class Keys(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
-        cls.addClassCleanup(cls.display.close)
+        share_fixtures(cls)
 
     def setUp(self):
         self.tool = Tool(self.display)
         self.addCleanup(self.tool.close)
-        wait_for(lambda: len(self.tool.rows()) == 6, "the window's controls", timeout=60)
 
     def test_information_dialogs_take_enter_space_and_escape(self):
         t = self.tool
@@ -125,17 +120,11 @@ class Keys(unittest.TestCase):
 class LongTexts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
-        cls.addClassCleanup(cls.display.close)
-        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
-        cls.addClassCleanup(shutil.rmtree, cls.media, True)
-        cls.video = os.path.join(cls.media, "clip.mp4")
-        make_video(cls.video, seconds=6)
+        share_fixtures(cls, video="clip.mp4", seconds=6)
 
     def test_a_long_job_folder_wraps_scrolls_and_can_be_copied(self):
         t = Tool(self.display)
         self.addCleanup(t.close)
-        wait_for(lambda: len(t.rows()) == 6, "the window's controls", timeout=60)
         # About 1,500 bytes without a blank: taller than the window when wrapped.
         out = os.path.join(t.home, *(["输出" + "m" * 240] * 6))
         os.makedirs(out)
@@ -165,7 +154,6 @@ class LongTexts(unittest.TestCase):
     def test_a_long_label_is_shortened_and_shown_whole_on_hover(self):
         t = Tool(self.display)
         self.addCleanup(t.close)
-        wait_for(lambda: len(t.rows()) == 6, "the window's controls", timeout=60)
         out = os.path.join(t.home, "输出目录" * 20, "n" * 200)
         os.makedirs(out)
         t.choose_folder(out)
@@ -186,42 +174,23 @@ class LongTexts(unittest.TestCase):
                              for r in t.screenshot()[y + 10:y + 60]), "the whole text on hover")
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class ResultDialogKeys(unittest.TestCase):
     """The upload's result dialog: Enter takes its content's button."""
 
     @classmethod
     def setUpClass(cls):
-        import sys
-        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                        "storage_client"))
-        from storage_peers import Config, S3rver
-        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
-        cls.s3rver = S3rver()
-        cls.addClassCleanup(cls.s3rver.close)
-        cls.display = Display()
-        cls.addClassCleanup(cls.display.close)
-        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
-        cls.addClassCleanup(shutil.rmtree, cls.media, True)
-        cls.video = os.path.join(cls.media, "clip.mp4")
-        make_video(cls.video, seconds=6)
+        share_fixtures(cls, video="clip.mp4", seconds=6, s3rver=True)
 
     def test_enter_copies_the_address_and_escape_closes(self):
-        t = Tool(self.display, extra_env={
-            "SLIVENTA_ENDPOINT": self.s3rver.endpoint,
-            "SLIVENTA_ACCESS_KEY": "S3RVER", "SLIVENTA_SECRET_KEY": "S3RVER"})
+        t = Tool(self.display, extra_env=storage_env(self.s3rver.endpoint))
         self.addCleanup(t.close)
-        wait_for(lambda: len(t.rows()) == 6, "the window's controls", timeout=60)
         out = os.path.join(t.home, "out")
         os.mkdir(out)
         t.slice(self.video, out)
         t.key("Return")  # the completion dialog's OK
         t.wait_no_dialog()
         (job_id,) = os.listdir(out)
-        wait_for(lambda: t.row_colour(t.UPLOAD) != harness.BUTTON_DISABLED, "the upload button")
+        wait_for(lambda: t.row_colour(t.UPLOAD) != BUTTON_DISABLED, "the upload button")
         t.tap_row(t.UPLOAD)
         wait_for(lambda: "Upload completed!" in t.stdout(), "the upload", timeout=60)
         t.wait_dialog("the result dialog")
@@ -238,3 +207,7 @@ class ResultDialogKeys(unittest.TestCase):
         t.key("Escape")
         t.wait_no_dialog("both dialogs to close")
         self.assertEqual(t.stdout().count("copyed: "), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

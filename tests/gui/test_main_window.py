@@ -3,8 +3,8 @@ import os
 import subprocess
 import unittest
 
-from harness import (BIN, BUTTON, BUTTON_DISABLED, BUTTON_HOVER, INPUT, Display, Tool,
-                     rows_of_main_window, wait_for)
+from harness import (BIN, BUTTON, BUTTON_DISABLED, BUTTON_HOVER, INPUT, Tool, rows_of_main_window,
+                     share_fixtures)
 
 
 class StartWithoutDisplay(unittest.TestCase):
@@ -28,11 +28,7 @@ class StartWithoutDisplay(unittest.TestCase):
 class MainWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
+        share_fixtures(cls)
 
     def setUp(self):
         self.tool = Tool(self.display)

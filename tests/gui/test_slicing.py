@@ -1,37 +1,18 @@
 """The slicing controls in the real window: the check of the choices, and a
 whole slicing job with the held ffmpeg."""
 import os
-import re
-import shutil
-import subprocess
-import tempfile
 import unittest
 
-from harness import BUTTON, BUTTON_HOVER, Display, Tool, wait_for
+from harness import BUTTON, BUTTON_HOVER, Tool, share_fixtures, wait_for
+from harness import make_video  # noqa: F401  (the Windows window test takes it from here)
 
 PROMPTS = ["请选择mp4文件!", "请选择输出路径!"]
-
-
-def make_video(path, seconds=12):
-    # A key frame every second: the segmenter can cut every five.
-    subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine", "-t", str(seconds),
-                    "-pix_fmt", "yuv420p", "-c:v", "libx264", "-g", "25", "-c:a", "aac", path],
-                   check=True, timeout=120)
 
 
 class SlicingControls(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
-        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
-        cls.video = os.path.join(cls.media, "回看 clip.mp4")
-        make_video(cls.video)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-        shutil.rmtree(cls.media, ignore_errors=True)
+        share_fixtures(cls, video="回看 clip.mp4")
 
     def setUp(self):
         self.tool = Tool(self.display)

@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import BACKGROUND, DARK_BACKGROUND, Display, Tool, rows_of_main_window, wait_for
+from harness import BACKGROUND, DARK_BACKGROUND, Tool, rows_of_main_window, share_fixtures, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DARK, LIGHT, NO_PREFERENCE = 1, 2, 0
@@ -55,11 +55,7 @@ def background(tool):
 class DesktopColourScheme(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
+        share_fixtures(cls)
 
     def setUp(self):
         self.bus = SessionBus()
@@ -134,10 +130,12 @@ class DesktopColourScheme(unittest.TestCase):
 
 
 class Spacing(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        share_fixtures(cls)
+
     def test_rows_keep_clear_of_the_window_edges_and_all_fit(self):
-        display = Display()
-        self.addCleanup(display.close)
-        t = Tool(display)
+        t = Tool(self.display)
         self.addCleanup(t.close)
         rows = t.screenshot()
         height, width = len(rows), len(rows[0])

@@ -3,46 +3,17 @@ the result dialog and its copy button, and the uploaded package plays back
 over HTTP."""
 import glob
 import os
-import shutil
 import signal
 import subprocess
-import sys
-import tempfile
 import threading
 import time
 import unittest
 
-from harness import BUTTON, BUTTON_DISABLED, BUTTON_HOVER, PRIMARY, Display, Tool, bands, wait_for
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "storage_client"))
-from storage_peers import BUCKET, FaultProxy, S3rver, Config, size_text  # noqa: E402
+from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, PRIMARY, Tool, dialog_buttons, share_fixtures,
+                     storage_env, tap_dialog_button, wait_for)
+from storage_peers import BUCKET, FaultProxy, size_text
 
 UUID = r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"
-
-
-def make_noisy_video(path, seconds=12):
-    # Noise does not compress: the package is a few MB, so that the client
-    # reports its size in MB, which the result dialog shows.
-    subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine", "-t", str(seconds),
-                    "-vf", "noise=alls=60:allf=t", "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                    "-preset", "ultrafast", "-g", "25", "-c:a", "aac", path],
-                   check=True, timeout=120)
-
-
-def dialog_buttons(tool):
-    """The buttons of the top dialog (those beneath are dimmed), top to
-    bottom, read down a column a little left of the centre line: inside even a
-    short centred button, but clear of its centred text."""
-    rows = tool.screenshot()
-    x = len(rows[0]) // 2 - 19
-    return x, [b for b in bands(rows, x) if b[0] in (BUTTON, BUTTON_HOVER)]
-
-
-def tap_dialog_button(tool, index):
-    x, buttons = dialog_buttons(tool)
-    _, top, bottom = buttons[index]
-    tool.click(x, (top + bottom) // 2)
 
 
 class HeldProxy(FaultProxy):
@@ -112,23 +83,12 @@ class SegmenterHold:
 class UploadControls(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
-        cls.s3rver = S3rver()
-        cls.addClassCleanup(cls.s3rver.close)
-        cls.display = Display()
-        cls.addClassCleanup(cls.display.close)
-        cls.media = tempfile.mkdtemp(prefix="sliventa-media-")
-        cls.addClassCleanup(shutil.rmtree, cls.media, True)
-        cls.video = os.path.join(cls.media, "回看 clip.mp4")
-        make_noisy_video(cls.video)
+        # A noisy video: the result dialog shows the size in MB.
+        share_fixtures(cls, video="回看 clip.mp4", noisy=True, s3rver=True)
 
     def start(self, endpoint, access_key="S3RVER"):
-        self.tool = Tool(self.display, extra_env={
-            "SLIVENTA_ENDPOINT": endpoint,
-            "SLIVENTA_ACCESS_KEY": access_key, "SLIVENTA_SECRET_KEY": "S3RVER"})
+        self.tool = Tool(self.display, extra_env=storage_env(endpoint, access_key))
         self.addCleanup(self.tool.close)
-        # On a loaded machine the first frames can come late.
-        wait_for(lambda: len(self.tool.rows()) == 6, "the window's controls", timeout=60)
         self.out = os.path.join(self.tool.home, "输出 目录")
         os.mkdir(self.out)
         return self.tool

@@ -1,19 +1,14 @@
-// The cross-built third-party libraries, as the Windows build uses them, run
-// under Wine.
-#include <GLFW/glfw3.h>
+// The cross-built third-party libraries, where the program's own tests under
+// Wine would miss a faulty build: RE2's regenerated tables (the program's
+// patterns use few of their classes), libcurl's TLS (the real endpoint is
+// HTTPS, the test server plain HTTP) and the window icon's PNG decoder
+// (nothing reads the icon back under Wine).
 #include <curl/curl.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_freetype.h>
 #include <re2/re2.h>
 #include <stb/stb_image.h>
 
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -64,34 +59,6 @@ TEST(Libraries, CurlUsesSchannelAndSspi) {
   curl_global_cleanup();
 }
 
-TEST(Libraries, GlfwIsTheWin32Build) {
-  const std::string version = glfwGetVersionString();
-  EXPECT_EQ(version.rfind("3.3.8 Win32", 0), 0u) << version;
-}
-
-TEST(Libraries, ImguiBuildsItsAtlasWithFreetype) {
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Int major = 0, minor = 0, patch = 0;
-  FT_Library_Version(library, &major, &minor, &patch);
-  EXPECT_EQ(major * 10000 + minor * 100 + patch, 21201);
-  FT_Done_FreeType(library);
-
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  io.Fonts->AddFontDefault();
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-  EXPECT_TRUE(io.Fonts->IsBuilt());
-  EXPECT_NE(pixels, nullptr);
-  EXPECT_GT(width * height, 0);
-  EXPECT_STREQ(ImGui::GetVersion(), "1.86");
-  ImGui::DestroyContext();
-}
-
 // The toolkit decodes the window icon with stb_image.
 TEST(Libraries, StbDecodesAPng) {
   // 2 by 1 RGBA: opaque red, half-transparent blue.
@@ -109,23 +76,6 @@ TEST(Libraries, StbDecodesAPng) {
   EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + 8),
             (std::vector<unsigned char>{0xff, 0, 0, 0xff, 0, 0, 0xff, 0x80}));
   stbi_image_free(pixels);
-}
-
-// The -posix compilers give std::thread and std::mutex.
-TEST(Libraries, ThreadsAndMutexesWork) {
-  std::mutex mutex;
-  int total = 0;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) {
-    threads.emplace_back([&] {
-      for (int j = 0; j < 1000; ++j) {
-        std::lock_guard lock(mutex);
-        ++total;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(total, 8000);
 }
 
 }  // namespace
