@@ -67,7 +67,8 @@ struct DesktopSchemeWatch::Native {
       // key is opened anew each time, as Themes may have come or gone.
       UniqueKey key = openWatchedKey();
       constexpr DWORD filter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
-      bool armed = key.get() && ::RegNotifyChangeKeyValue(key.get(), TRUE, filter, changed.get(), TRUE) == ERROR_SUCCESS;
+      bool armed = key.get() &&
+                   ::RegNotifyChangeKeyValue(key.get(), TRUE, filter, changed.get(), TRUE) == ERROR_SUCCESS;
       // Read after arming, so that a change in between is not lost.
       DesktopScheme now = readAppMode();
       if (now != last) onChange(last = now);
