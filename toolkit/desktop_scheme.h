@@ -1,6 +1,7 @@
 #pragma once
 // The light or dark preference that the desktop publishes for applications
-// (on Linux: the XDG desktop portal's "color-scheme" setting).
+// (on Linux: the XDG desktop portal's "color-scheme" setting; on Windows: the
+// app mode).
 #include <functional>
 #include <memory>
 

@@ -193,12 +193,12 @@ void FileOpenDialog::confirm() {
   // A typed path must name something; an entry that went away since it was
   // listed is the opening's error, below.
   if (!selected() && !pathExists(target)) {
-    setNotice("No such file: " + target);
+    setNotice(std::string(texts().noSuchFile) + target);
     return;
   }
   auto slash = target.rfind('/');
   if (filter_ && !filter_->matches(target.substr(slash + 1))) {
-    setNotice("Not a file of the offered type: " + target);
+    setNotice(std::string(texts().notOfferedType) + target);
     return;
   }
 
@@ -222,7 +222,7 @@ void FolderDialog::confirm() {
   if (pathRootLength(target) == 0) target = joinPath(folder(), target);
   target = stripTrailingSlashes(target);
   if (!isFolder(target)) {
-    setNotice("Not a folder: " + target);
+    setNotice(std::string(texts().notFolder) + target);
     return;
   }
   rememberFolder(target);

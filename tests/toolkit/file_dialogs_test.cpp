@@ -7,6 +7,7 @@
 
 #include "loop_fixture.h"
 #include "toolkit/file_dialogs.h"
+#include "toolkit/texts.h"
 #include "toolkit/window.h"
 
 using namespace toolkit;
@@ -213,7 +214,7 @@ TEST(FileDialogs, KeysMoveInTheListAndATypedPathMustExist) {
     std::string missing = (tree.root / "missing.mp4").string();
     d->setPathText(missing);
     d->confirm();
-    EXPECT_EQ(d->notice(), "No such file: " + missing);
+    EXPECT_EQ(d->notice(), std::string(texts().noSuchFile) + missing);
     return 0;
   });
   loop.call([&] { return 0; });
@@ -254,4 +255,46 @@ TEST(FileDialogs, EachKindStartsInTheFolderOfItsLastChoice) {
   const char* home = std::getenv("HOME");
   ASSERT_TRUE(home);
   EXPECT_EQ(fileDialog()->folder(), fs::path(home).lexically_normal().string());
+}
+
+// Run once as the environment gives it and once more with LC_ALL=zh_CN.UTF-8
+// (tests/CMakeLists.txt): the notices speak the language of the dialog.
+TEST(FileDialogs, NoticesAreInTheUsersLanguage) {
+  TempTree tree;
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+  const bool chinese = userLanguage() == Language::Chinese;
+  const fs::path root = tree.root;
+  struct Case {
+    bool folderDialog;
+    fs::path typed;
+    const char *english, *chinese;
+  };
+  const Case cases[] = {
+      {false, root / "missing.mp4", "No such file: ", "文件不存在："},
+      {false, root / "c.txt", "Not a file of the offered type: ", "不是所提供类型的文件："},
+      {true, root / "b.mp4", "Not a folder: ", "不是文件夹："},
+      {true, root / "无 此目录", "Not a folder: ", "不是文件夹："},
+  };
+  for (const Case& c : cases) {
+    std::string notice = loop.call([&] {
+      std::shared_ptr<FileDialogBase> d;
+      if (c.folderDialog) {
+        d = std::make_shared<FolderDialog>([](auto, auto) {}, window);
+      } else {
+        auto f = std::make_shared<FileOpenDialog>([](auto, auto) {}, window);
+        f->setFilter(ExtensionFilter({".mp4"}));
+        d = f;
+      }
+      d->show();
+      d->setPathText(c.typed.string());
+      d->confirm();
+      std::string shown = d->notice();
+      d->cancel();
+      return shown;
+    });
+    EXPECT_EQ(notice, (chinese ? c.chinese : c.english) + c.typed.string());
+  }
+  loop.call([] { return 0; });
+  EXPECT_TRUE(loop.call([&] { return window->dialogs().empty(); }));
 }

@@ -17,12 +17,17 @@ here = os.path.dirname(os.path.abspath(__file__))
 # The window tests' modules first: storage_client has a test_upload too.
 sys.path.insert(0, os.path.join(here, "..", "..", "storage_client"))
 sys.path.insert(0, os.path.join(here, "..", "..", "gui"))
-from harness import BUTTON, BUTTON_HOVER, Display, Tool, wait_for  # noqa: E402
+from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, DARK_ROW_COLOURS, INPUT,  # noqa: E402
+                     PRIMARY, Display, Tool, deadline, wait_for)
 from storage_peers import BUCKET, Config, S3rver  # noqa: E402
 from test_slicing import make_video  # noqa: E402
 from test_upload import UUID, dialog_buttons, tap_dialog_button  # noqa: E402
 
 TITLE = "Sliventa 视频切片上传工具"
+# The control rows' colours in the light variant; the dark ones are the
+# harness's DARK_ROW_COLOURS.
+LIGHT_ROW_COLOURS = (BUTTON, BUTTON_HOVER, BUTTON_DISABLED, INPUT, PRIMARY)
+PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 
 
 def windows_path(path):
@@ -38,6 +43,7 @@ class WineTool(Tool):
         return ["wine", os.environ["SLIVENTA_EXE"]]
 
     def _find_window(self):
+        self._check_running()
         # The window belongs to a Wine process, not to the one started here.
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + TITLE + "$"],
                            env=self.display.env(), capture_output=True)
@@ -71,6 +77,25 @@ def wine_env(**extra):
     return env
 
 
+def set_app_mode(light):
+    """Sets Windows' app mode in the prefix as the Settings app would:
+    AppsUseLightTheme 1 (light) or 0 (dark); None deletes the value."""
+    if light is None:
+        args, check = ["delete", PERSONALIZE, "/v", "AppsUseLightTheme", "/f"], False
+    else:
+        args, check = ["add", PERSONALIZE, "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/d", str(light),
+                       "/f"], True
+    # Output on /dev/null: a Wine helper holding a pipe would keep this waiting.
+    subprocess.run(["wine", "reg"] + args, env=dict(os.environ, **wine_env()), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check, timeout=deadline(60))
+
+
+def rows_in(tool, colours):
+    """All six control rows show colours of one variant."""
+    rows = tool.rows()
+    return len(rows) == 6 and all(colour in colours for colour, _, _ in rows)
+
+
 class WineWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -97,6 +122,31 @@ class WineWindow(unittest.TestCase):
         self.assertEqual(t.log_lines()[0], "Current path: Z:\\srv\\视频 x")
         self.assertEqual(self.display.run("xdotool", "getwindowname", t.window).strip(), TITLE)
         self.assertIn("Geometry: 800x400", self.display.run("xdotool", "getwindowgeometry", t.window))
+
+    def test_follows_the_app_mode_while_running(self):
+        set_app_mode(1)
+        self.addCleanup(set_app_mode, None)
+        t = self.start()
+        self.assertTrue(rows_in(t, LIGHT_ROW_COLOURS), t.rows())
+        for light, colours, what in ((0, DARK_ROW_COLOURS, "the dark rows"),
+                                     (1, LIGHT_ROW_COLOURS, "the light rows again"),
+                                     (0, DARK_ROW_COLOURS, "the dark rows again")):
+            set_app_mode(light)
+            wait_for(lambda: rows_in(t, colours), what)
+        # A deleted value means light, as at start.
+        set_app_mode(None)
+        wait_for(lambda: rows_in(t, LIGHT_ROW_COLOURS), "the light rows without a value")
+
+    def test_a_program_that_ends_fails_the_wait_at_once_with_its_log(self):
+        class Missing(WineTool):
+            def command(self):
+                return ["wine", windows_path(os.path.join(self.home, "missing.exe"))]
+
+        with self.assertRaises(AssertionError) as caught:
+            Missing(self.display, extra_env=wine_env())
+        message = str(caught.exception)
+        self.assertIn("the tool ended with status", message)
+        self.assertIn("missing.exe", message)
 
     def test_slice_upload_and_copy_the_address(self):
         t = self.start(SLIVENTA_ENDPOINT=self.s3rver.endpoint, SLIVENTA_ACCESS_KEY="S3RVER",

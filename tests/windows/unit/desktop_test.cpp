@@ -2,15 +2,23 @@
 // paths and file reads, the settings folder, the app mode and the emoji
 // fallback fonts.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 #include <io.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/utf8_path.h"
+#include "platform/win32_support.h"
 #include "support.h"
 #include "toolkit/app.h"
 #include "toolkit/desktop_scheme.h"
@@ -45,6 +53,67 @@ void setAppsUseLightTheme(std::optional<DWORD> value) {
   } else {
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, personalizeKey, L"AppsUseLightTheme");
   }
+}
+
+// Deletes the Personalize key when it holds nothing else; whether it did.
+bool deleteEmptyPersonalizeKey() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, personalizeKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return true;
+  DWORD subKeys = 0, values = 0;
+  LSTATUS status =
+      ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr);
+  ::RegCloseKey(key);
+  if (status != ERROR_SUCCESS || subKeys || values) return false;
+  return ::RegDeleteKeyW(HKEY_CURRENT_USER, personalizeKey) == ERROR_SUCCESS;
+}
+
+// The schemes a watch reported, in order, from its own thread.
+class Reports {
+ public:
+  void put(toolkit::DesktopScheme scheme) {
+    std::lock_guard lock(mutex_);
+    seen_.push_back(scheme);
+    changed_.notify_all();
+  }
+  // Waits until the reports satisfy done; false when the deadline passes.
+  bool waitUntil(const std::function<bool(const std::vector<toolkit::DesktopScheme>&)>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return done(seen_); });
+  }
+  bool waitForLast(toolkit::DesktopScheme scheme) {
+    return waitUntil([&](const auto& seen) { return !seen.empty() && seen.back() == scheme; });
+  }
+  std::vector<toolkit::DesktopScheme> all() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<toolkit::DesktopScheme> seen_;
+};
+
+size_t threadsOfThisProcess() {
+  platform::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  size_t n = 0;
+  for (BOOL more = snapshot && ::Thread32First(snapshot.get(), &entry); more;
+       more = ::Thread32Next(snapshot.get(), &entry))
+    n += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+  return n;
+}
+
+// Polls until check holds; false when the deadline passes.
+bool eventually(const std::function<bool()>& check) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!check()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,9 +175,10 @@ TEST(WindowsDesktop, SettingsLiveUnderAppDataAndTheAppModeChoosesTheVariant) {
                                std::pair{std::optional<DWORD>(1), toolkit::DesktopScheme::Light},
                                std::pair{std::optional<DWORD>(), toolkit::DesktopScheme::Unknown}}) {
     setAppsUseLightTheme(light);
-    toolkit::DesktopScheme seen = toolkit::DesktopScheme::NoPreference;
-    toolkit::DesktopSchemeWatch watch([&](toolkit::DesktopScheme s) { seen = s; });
-    EXPECT_EQ(seen, scheme) << light.value_or(99);
+    Reports reports;
+    toolkit::DesktopSchemeWatch watch([&](toolkit::DesktopScheme s) { reports.put(s); });
+    ASSERT_TRUE(reports.waitUntil([](const auto& seen) { return !seen.empty(); }));
+    EXPECT_EQ(reports.all().front(), scheme) << light.value_or(99);
   }
   EXPECT_EQ(toolkit::chooseVariant(std::nullopt, toolkit::DesktopScheme::Dark, ""), toolkit::Variant::Dark);
   fs::path own = pathFromUtf8(privateTemp() + "/settings");
@@ -117,6 +187,50 @@ TEST(WindowsDesktop, SettingsLiveUnderAppDataAndTheAppModeChoosesTheVariant) {
   EXPECT_EQ(toolkit::chooseVariant(toolkit::readVariantSetting(own), toolkit::DesktopScheme::Dark, ""),
             toolkit::Variant::Light);
   setAppsUseLightTheme(std::nullopt);
+}
+
+TEST(WindowsDesktop, TheWatchFollowsTheAppModeUntilItIsDestroyed) {
+  using toolkit::DesktopScheme;
+  setAppsUseLightTheme(1);
+  size_t before = threadsOfThisProcess();
+  Reports reports;
+  {
+    toolkit::DesktopSchemeWatch watch([&](DesktopScheme s) { reports.put(s); });
+    ASSERT_TRUE(reports.waitForLast(DesktopScheme::Light));
+    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() > before; })) << "the watch has a thread of its own";
+
+    // Each step changes the registry and waits for the watch to report it;
+    // a missing value means no preference of Windows' own.
+    struct Step {
+      std::function<void()> change;
+      DesktopScheme expected;
+      const char* what;
+    } steps[] = {
+        {[] { setAppsUseLightTheme(0); }, DesktopScheme::Dark, "dark"},
+        {[] { setAppsUseLightTheme(1); }, DesktopScheme::Light, "light"},
+        {[] { setAppsUseLightTheme(0); }, DesktopScheme::Dark, "dark again"},
+        {[] { setAppsUseLightTheme(std::nullopt); }, DesktopScheme::Unknown, "the value deleted"},
+        {[] { setAppsUseLightTheme(1); }, DesktopScheme::Light, "the value made anew"},
+    };
+    for (const Step& step : steps) {
+      step.change();
+      EXPECT_TRUE(reports.waitForLast(step.expected)) << step.what;
+    }
+
+    // A key that goes and comes back: the watch sees the new key's value.
+    setAppsUseLightTheme(std::nullopt);
+    ASSERT_TRUE(reports.waitForLast(DesktopScheme::Unknown));
+    if (deleteEmptyPersonalizeKey()) {
+      setAppsUseLightTheme(0);
+      EXPECT_TRUE(reports.waitForLast(DesktopScheme::Dark)) << "the key made anew";
+    }
+  }
+  // The destructor stopped and joined the thread.
+  EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= before; }));
+  size_t reported = reports.all().size();
+  setAppsUseLightTheme(1);
+  setAppsUseLightTheme(std::nullopt);
+  EXPECT_EQ(reports.all().size(), reported);
 }
 
 TEST(WindowsDesktop, AnEmojiFontIsKeptOnlyWhenItHoldsTheCharacter) {
