@@ -4,7 +4,6 @@ import os
 import unittest
 
 from harness import BUTTON, BUTTON_HOVER, Tool, share_fixtures, wait_for
-from harness import make_video  # noqa: F401  (the Windows window test takes it from here)
 
 PROMPTS = ["请选择mp4文件!", "请选择输出路径!"]
 

@@ -18,10 +18,10 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "storage_client"))
 sys.path.insert(0, os.path.join(here, "..", "..", "gui"))
 from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, DARK_ROW_COLOURS, INPUT,  # noqa: E402
-                     PRIMARY, Display, Tool, deadline, wait_for)
+                     PRIMARY, Display, Tool, deadline, dialog_buttons, make_video,
+                     tap_dialog_button, wait_for)
 from storage_peers import BUCKET, Config, S3rver  # noqa: E402
-from test_slicing import make_video  # noqa: E402
-from test_upload import UUID, dialog_buttons, tap_dialog_button  # noqa: E402
+from test_upload import UUID  # noqa: E402
 
 TITLE = "Sliventa 视频切片上传工具"
 # The control rows' colours in the light variant; the dark ones are the
