@@ -54,10 +54,6 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir + "\\" + name;
 }
 
-}  // namespace platform
-
-namespace platform {
-
 OpenedFile openFileForReading(const std::string& path) {
   OpenedFile out;
   int fd = ::_wopen(toWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

@@ -1,7 +1,5 @@
 #include "platform/win32_support.h"
 
-#include <climits>
-
 namespace platform {
 
 std::wstring toWide(std::string_view utf8) {
@@ -39,35 +37,6 @@ std::string describeError(const std::string& op, DWORD code) {
   }
   if (message) ::LocalFree(message);
   return op + ": " + reason;
-}
-
-struct ReadStream::Native {
-  UniqueHandle handle;
-};
-
-ReadStream::ReadStream() = default;
-ReadStream::ReadStream(std::unique_ptr<Native> native) : native_(std::move(native)) {}
-ReadStream::ReadStream(ReadStream&& other) noexcept = default;
-ReadStream& ReadStream::operator=(ReadStream&& other) noexcept = default;
-ReadStream::~ReadStream() = default;
-
-std::ptrdiff_t ReadStream::readSome(char* buffer, std::size_t size) {
-  if (!native_ || !native_->handle) return 0;
-  DWORD got = 0;
-  DWORD want = size > UINT_MAX ? UINT_MAX : static_cast<DWORD>(size);
-  // A writer's empty write reads as 0 bytes from a pipe, which is not its end.
-  bool pipe = ::GetFileType(native_->handle.get()) == FILE_TYPE_PIPE;
-  for (;;) {
-    if (!::ReadFile(native_->handle.get(), buffer, want, &got, nullptr)) {
-      // The writer closed its end: the end of the stream, not a failure.
-      return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
-    }
-    if (got > 0 || !pipe || want == 0) return got;
-  }
-}
-
-ReadStream makeHandleReadStream(UniqueHandle handle) {
-  return ReadStream(std::make_unique<ReadStream::Native>(ReadStream::Native{std::move(handle)}));
 }
 
 }  // namespace platform

@@ -95,7 +95,7 @@ class Tool:
             self.proc = subprocess.Popen(self.command(), env=env, cwd=self.home, stdout=out, stderr=err)
         Tool.running.append(self)
         try:
-            self.window = wait_for(lambda: self._find_window(), "the main window", timeout=self.start_timeout)
+            self.window = wait_for(self._find_window, "the main window")
             self.wait_rows("the window to show its six control rows")
         except BaseException:
             self._end()
@@ -106,8 +106,6 @@ class Tool:
         status = self.proc.poll()
         if status is not None:
             raise AssertionError(f"the tool ended with status {status}:\n{self.stderr()}")
-
-    start_timeout = 60
 
     def command(self):
         return [BIN]
@@ -156,10 +154,16 @@ class Tool:
         # takes it; wait until it does serve it, however loaded the machine.
         subprocess.run(["xclip", "-selection", "clipboard"], env=self.display.env(),
                        input=text.encode(), check=True, timeout=deadline(20))
-        wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard") == text,
-                 "the clipboard to hold the text")
+        wait_for(lambda: self.clipboard_text() == text, "the clipboard to hold the text")
         self.key("ctrl+a")
         self.key("ctrl+v")
+
+    def clipboard_text(self):
+        return self.display.run("xclip", "-o", "-selection", "clipboard")
+
+    def wait_clipboard(self, what):
+        """The clipboard's text, once it holds any."""
+        return wait_for(self.clipboard_text, what)
 
     # The control column's rows that have a colour of their own, top to bottom.
     PICK_FILE, PICK_DIR, SLICE_PROGRESS, SLICE, UPLOAD, UPLOAD_PROGRESS = range(6)

@@ -139,8 +139,7 @@ class LongTexts(unittest.TestCase):
 
         # The whole text, selected and copied.
         t.key("ctrl+a", "ctrl+c")
-        copied = wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
-                          "the copied text")
+        copied = t.wait_clipboard("the copied text")
         self.assertTrue(copied.startswith("✅ 视频切片完成！"), copied)
         self.assertTrue(copied.endswith("\n存储位置：" + os.path.join(out, job_id)), copied)
 
@@ -198,8 +197,7 @@ class ResultDialogKeys(unittest.TestCase):
         address = f"https://replay.kovrel.tv/replay/{job_id}/playlist.m3u8"
         t.key("Return")
         wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
-        self.assertEqual(wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
-                                  "the clipboard"), address)
+        self.assertEqual(t.wait_clipboard("the clipboard"), address)
         # Enter closes the confirmation; Escape then closes the result.
         wait_for(lambda: len(dialog_buttons(t)[1]) == 1, "the confirmation on top")
         t.key("Return")

@@ -225,9 +225,7 @@ class UploadControls(unittest.TestCase):
         wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog's two buttons")
         tap_dialog_button(t, 0)
         wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
-        clipboard = wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
-                             "the clipboard")
-        self.assertEqual(clipboard, address)
+        self.assertEqual(t.wait_clipboard("the clipboard"), address)
 
         # The confirmation over the result, then the result itself.
         wait_for(lambda: len(dialog_buttons(t)[1]) == 1, "the confirmation on top")

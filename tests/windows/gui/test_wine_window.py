@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(here, "..", "..", "gui"))
 from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, DARK_ROW_COLOURS, INPUT,  # noqa: E402
                      PRIMARY, Display, Tool, deadline, dialog_buttons, make_video,
                      tap_dialog_button, wait_for)
-from storage_peers import BUCKET, Config, S3rver  # noqa: E402
+from storage_peers import Config, S3rver  # noqa: E402
 from test_upload import UUID  # noqa: E402
 
 TITLE = "Sliventa 视频切片上传工具"
@@ -36,9 +36,6 @@ def windows_path(path):
 
 
 class WineTool(Tool):
-    # A cold Wine start in a loaded machine takes seconds.
-    start_timeout = 60
-
     def command(self):
         return ["wine", os.environ["SLIVENTA_EXE"]]
 
@@ -112,7 +109,6 @@ class WineWindow(unittest.TestCase):
     def start(self, **extra):
         self.tool = WineTool(self.display, extra_env=wine_env(**extra))
         self.addCleanup(self.tool.close)
-        wait_for(lambda: len(self.tool.rows()) == 6, "the window's controls", timeout=60)
         return self.tool
 
     def test_start_up_line_title_and_size(self):
@@ -182,9 +178,7 @@ class WineWindow(unittest.TestCase):
         wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog's two buttons")
         tap_dialog_button(t, 0)
         wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
-        clipboard = wait_for(lambda: self.display.run("xclip", "-o", "-selection", "clipboard"),
-                             "the clipboard")
-        self.assertEqual(clipboard, address)
+        self.assertEqual(t.wait_clipboard("the clipboard"), address)
 
         # The package arrived byte for byte under replay/<uuid>/.
         prefix = f"replay/{job_id}/"
