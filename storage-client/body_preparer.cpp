@@ -34,6 +34,10 @@ PreparedBodyResult prepareBody(const std::filesystem::path& path, std::vector<un
     offset += static_cast<std::uint64_t>(got);
   }
   BodyDigests digests = digester.finish();
+  if (digests.sha256Hex.empty() || digests.md5Hex.empty()) {
+    result.error = "cannot compute the file's digests";
+    return result;
+  }
   body.sha256Hex = std::move(digests.sha256Hex);
   body.md5Hex = std::move(digests.md5Hex);
   if (auto changed = checkUnchanged(body.source); !changed.empty()) result.error = changed;

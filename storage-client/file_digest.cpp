@@ -2,27 +2,19 @@
 
 #include <openssl/evp.h>
 
-namespace {
+#include "hex_text.h"
 
-std::string toHex(const unsigned char* bytes, unsigned int size) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (unsigned int i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0xF];
-  }
-  return out;
-}
+namespace {
 
 struct FreeContext {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 using ContextHandle = std::unique_ptr<EVP_MD_CTX, FreeContext>;
 
+// Null when the digest cannot be started.
 ContextHandle startContext(const EVP_MD* kind) {
   ContextHandle context(EVP_MD_CTX_new());
-  if (context) EVP_DigestInit_ex(context.get(), kind, nullptr);
+  if (context && EVP_DigestInit_ex(context.get(), kind, nullptr) != 1) context.reset();
   return context;
 }
 
@@ -30,7 +22,7 @@ std::string finishContext(EVP_MD_CTX* context) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (!context || EVP_DigestFinal_ex(context, digest, &size) != 1) return {};
-  return toHex(digest, size);
+  return hexText(digest, size);
 }
 
 }  // namespace
@@ -38,18 +30,21 @@ std::string finishContext(EVP_MD_CTX* context) {
 struct BodyDigester::Contexts {
   ContextHandle sha256 = startContext(EVP_sha256());
   ContextHandle md5 = startContext(EVP_md5());
+  bool failed = !sha256 || !md5;
 };
 
 BodyDigester::BodyDigester() : contexts_(std::make_unique<Contexts>()) {}
 BodyDigester::~BodyDigester() = default;
 
 void BodyDigester::update(const void* data, std::size_t size) {
-  EVP_DigestUpdate(contexts_->sha256.get(), data, size);
-  EVP_DigestUpdate(contexts_->md5.get(), data, size);
+  Contexts& c = *contexts_;
+  if (c.failed) return;
+  c.failed = EVP_DigestUpdate(c.sha256.get(), data, size) != 1 || EVP_DigestUpdate(c.md5.get(), data, size) != 1;
 }
 
 BodyDigests BodyDigester::finish() {
   BodyDigests digests;
+  if (contexts_->failed) return digests;
   digests.sha256Hex = finishContext(contexts_->sha256.get());
   digests.md5Hex = finishContext(contexts_->md5.get());
   return digests;

@@ -21,6 +21,8 @@ class BodyDigester {
   BodyDigester(const BodyDigester&) = delete;
   BodyDigester& operator=(const BodyDigester&) = delete;
   void update(const void* data, std::size_t size);
+  // Once, after the last update. A digest that could not be computed is
+  // empty.
   BodyDigests finish();
 
  private:

@@ -3,79 +3,79 @@
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 
-#include <utility>
 #include <vector>
 
 #include "file_digest.h"
+#include "hex_text.h"
 
 namespace {
 
-std::string toHex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0xF];
-  }
-  return out;
+// Opening a provider is costly and one serves every thread, so each is
+// opened once for the process. Null when it cannot be opened.
+BCRYPT_ALG_HANDLE openProvider(LPCWSTR algorithmId) {
+  BCRYPT_ALG_HANDLE provider = nullptr;
+  if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&provider, algorithmId, nullptr, 0))) return nullptr;
+  return provider;
 }
 
-// One running hash; BCrypt keeps its state in the hash object.
+BCRYPT_ALG_HANDLE sha256Provider() {
+  static const BCRYPT_ALG_HANDLE provider = openProvider(BCRYPT_SHA256_ALGORITHM);
+  return provider;
+}
+
+BCRYPT_ALG_HANDLE md5Provider() {
+  static const BCRYPT_ALG_HANDLE provider = openProvider(BCRYPT_MD5_ALGORITHM);
+  return provider;
+}
+
+// One hash, fed once and finished once; any failure leaves it empty.
 class BcryptHash {
  public:
-  explicit BcryptHash(LPCWSTR algorithmId) {
-    if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&algorithm_, algorithmId, nullptr, 0))) algorithm_ = nullptr;
-    start();
+  explicit BcryptHash(BCRYPT_ALG_HANDLE provider) : provider_(provider) {
+    if (provider_ && !BCRYPT_SUCCESS(::BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0)))
+      hash_ = nullptr;
   }
   BcryptHash(const BcryptHash&) = delete;
   BcryptHash& operator=(const BcryptHash&) = delete;
   ~BcryptHash() {
     if (hash_) ::BCryptDestroyHash(hash_);
-    if (algorithm_) ::BCryptCloseAlgorithmProvider(algorithm_, 0);
-  }
-
-  void start() {
-    if (hash_) ::BCryptDestroyHash(std::exchange(hash_, nullptr));
-    if (algorithm_ && !BCRYPT_SUCCESS(::BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0))) {
-      hash_ = nullptr;
-    }
   }
 
   void update(const void* data, std::size_t size) {
     auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
     while (hash_ && size > 0) {
       ULONG piece = size > 0x40000000 ? 0x40000000 : static_cast<ULONG>(size);
-      ::BCryptHashData(hash_, bytes, piece, 0);
+      if (!BCRYPT_SUCCESS(::BCryptHashData(hash_, bytes, piece, 0))) failed_ = true;
       bytes += piece;
       size -= piece;
     }
   }
 
-  // The digest in hexadecimal; the hash starts over afterwards.
+  // The digest in hexadecimal; empty when any step failed.
   std::string finishHex() {
     DWORD size = 0;
     ULONG got = 0;
-    if (!hash_ || !BCRYPT_SUCCESS(::BCryptGetProperty(algorithm_, BCRYPT_HASH_LENGTH,
-                                                      reinterpret_cast<PUCHAR>(&size), sizeof size, &got, 0))) {
+    if (!hash_ || failed_ ||
+        !BCRYPT_SUCCESS(::BCryptGetProperty(provider_, BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&size),
+                                            sizeof size, &got, 0))) {
       return "";
     }
     std::vector<unsigned char> digest(size);
-    ::BCryptFinishHash(hash_, digest.data(), size, 0);
-    start();
-    return toHex(digest.data(), digest.size());
+    if (!BCRYPT_SUCCESS(::BCryptFinishHash(hash_, digest.data(), size, 0))) return "";
+    return hexText(digest.data(), digest.size());
   }
 
  private:
-  BCRYPT_ALG_HANDLE algorithm_ = nullptr;
+  BCRYPT_ALG_HANDLE provider_;
   BCRYPT_HASH_HANDLE hash_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace
 
 struct BodyDigester::Contexts {
-  BcryptHash sha256{BCRYPT_SHA256_ALGORITHM};
-  BcryptHash md5{BCRYPT_MD5_ALGORITHM};
+  BcryptHash sha256{sha256Provider()};
+  BcryptHash md5{md5Provider()};
 };
 
 BodyDigester::BodyDigester() : contexts_(std::make_unique<Contexts>()) {}

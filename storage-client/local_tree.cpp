@@ -73,9 +73,7 @@ LocalTreeResult listRegularFiles(const fs::path& root) {
       if (fs::is_directory(own)) {
         folders.push_back(path);
       } else if (fs::is_regular_file(target)) {
-        auto size = fs::file_size(path, ec);
-        if (ec) return fail(path, ec);
-        result.files.push_back({path, genericUtf8FromPath(path.lexically_relative(root)), size});
+        result.files.push_back({path, genericUtf8FromPath(path.lexically_relative(root))});
       } else {
         result.skipped.push_back(skippedText(path, kindText(target.type())));
       }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,7 +7,6 @@
 struct LocalFile {
   std::filesystem::path fullPath;
   std::string relativePath;  // '/'-separated, relative to the walked folder
-  std::uint64_t size = 0;
 };
 
 struct LocalTreeResult {

@@ -13,7 +13,7 @@ constexpr long stallSeconds = 60;
 
 size_t readBody(char* buffer, size_t size, size_t count, void* userdata) {
   auto& attempt = *static_cast<PutAttempt*>(userdata);
-  std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.size - attempt.offset);
+  std::uint64_t wanted = std::min<std::uint64_t>(size * count, attempt.body->size() - attempt.offset);
   if (wanted == 0) return 0;
   std::string reason;
   std::ptrdiff_t got = attempt.body->source.fd.readAt(attempt.offset, buffer, wanted, &reason);
@@ -115,7 +115,6 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   PutAttemptStart start;
   auto attempt = std::make_unique<PutAttempt>();
   attempt->body = &request.body;
-  attempt->size = request.body.size();
   attempt->bytesMoved = &bytesMoved;
   attempt->easy.reset(curl_easy_init());
   if (!attempt->easy || !appendHeader(attempt->headers, "Content-Type: " + request.contentType) ||
@@ -130,7 +129,7 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the key's path is already in canonical form
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(attempt->size));
+  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
   curl_easy_setopt(easy, CURLOPT_READDATA, self);
   curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, rewindBody);
@@ -176,7 +175,7 @@ AttemptOutcome judgePutAttempt(PutAttempt& attempt, CURLcode result) {
     outcome.verdict = status == 429 || status >= 500 ? AttemptVerdict::retry : AttemptVerdict::failed;
     return outcome;
   }
-  if (attempt.offset != attempt.size) {
+  if (attempt.offset != attempt.body->size()) {
     outcome.reason = "the server answered before the whole file was sent";
     return outcome;
   }

@@ -28,7 +28,6 @@ struct SigningSettings {
 // pointers to it until the easy handle is gone.
 struct PutAttempt {
   const PreparedBody* body = nullptr;  // the request's, which outlives the attempt
-  std::uint64_t size = 0;
   std::uint64_t offset = 0;
   std::uint64_t* bytesMoved = nullptr;  // shared counter for the speed display
   std::string readError;
