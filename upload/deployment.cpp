@@ -1,16 +1,13 @@
 #include "upload/deployment.h"
 
-#include <cstdlib>
+#include "platform/files.h"
 
 namespace upload {
 namespace {
 
 constexpr const char* defaultEndpoint = "cn-gd.ufileos.com";
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+std::string environment(const char* name) { return platform::readEnvironment(name).value_or(""); }
 
 }  // namespace
 

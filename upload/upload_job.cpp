@@ -1,7 +1,5 @@
 #include "upload/upload_job.h"
 
-#include <thread>
-
 #include "platform/log.h"
 #include "platform/process.h"
 #include "slicing/tool_copy.h"
@@ -89,13 +87,8 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
 
   // All of the client's output, its summary included, passes the reader
   // before the client is waited for.
-  auto progressValue = std::make_shared<double>(0);
-  UploadOutput output;
-  std::thread reader([&output, readEnd = std::move(pipe.readEnd), fileCount, uploadProgress,
-                      progressValue]() mutable {
-    output = readUploadOutput(std::move(readEnd), fileCount, uploadProgress, progressValue);
-  });
-  reader.join();
+  UploadOutput output = readUploadOutput(std::move(pipe.readEnd), fileCount, uploadProgress,
+                                         std::make_shared<double>(0));
 
   std::string waitError = client.wait();
   if (!waitError.empty()) platform::logLine("Command finished with error: " + waitError);
