@@ -17,10 +17,10 @@ struct ChildProcess::Native {
 namespace {
 
 // The null device, inheritable, for the streams that are not piped.
-UniqueHandle openNullDevice(DWORD access) {
+UniqueHandle openNullDevice() {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return UniqueHandle(::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                    OPEN_EXISTING, 0, nullptr));
+  return UniqueHandle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherit, OPEN_EXISTING, 0, nullptr));
 }
 
 PipeResult makePipe(UniqueHandle& ownedWriteEnd) {
@@ -145,17 +145,17 @@ std::string ChildProcess::start() {
   // stream when the child (the only other holder) ends.
   UniqueHandle pipeWriteEnd = std::move(native_->pipeWriteEnd);
 
-  UniqueHandle nullIn = openNullDevice(GENERIC_READ);
-  UniqueHandle nullOut = openNullDevice(GENERIC_WRITE);
-  if (!nullIn || !nullOut) return describeLastError("open NUL");
+  // The child's standard streams, but the piped one, lead nowhere.
+  UniqueHandle null = openNullDevice();
+  if (!null) return describeLastError("open NUL");
 
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof info;
   info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  info.StartupInfo.hStdInput = nullIn.get();
-  info.StartupInfo.hStdOutput = nullOut.get();
-  info.StartupInfo.hStdError = nullOut.get();
-  std::vector<HANDLE> inherited{nullIn.get(), nullOut.get()};
+  info.StartupInfo.hStdInput = null.get();
+  info.StartupInfo.hStdOutput = null.get();
+  info.StartupInfo.hStdError = null.get();
+  std::vector<HANDLE> inherited{null.get()};
   if (pipeWriteEnd) {
     (native_->pipedStream == STD_OUTPUT_HANDLE ? info.StartupInfo.hStdOutput : info.StartupInfo.hStdError) =
         pipeWriteEnd.get();

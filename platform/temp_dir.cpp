@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/temp_dir.h"
+#include "platform/utf8_path.h"
 
 namespace platform {
 
@@ -19,8 +20,7 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 void TempDir::remove() {
   if (path_.empty()) return;
   std::error_code ignored;
-  // From UTF-8 explicitly: a narrow path would go through Windows' ANSI code page.
-  std::filesystem::remove_all(std::u8string(path_.begin(), path_.end()), ignored);
+  std::filesystem::remove_all(pathFromUtf8(path_), ignored);
   path_.clear();
 }
 
