@@ -88,17 +88,16 @@ fetchSource() {
   local state="$work/apt"
   say "fetching ffmpeg $debVersion source from $suite"
   aptSourceState "$state" "$uri $suite" || die "apt-get update for $suite failed"
-  local opts=("${aptOpts[@]}")
-  if ! (cd "$state/download" && apt-get "${opts[@]}" -qq source --download-only "ffmpeg=$debVersion" >&2); then
+  if ! (cd "$state/download" && apt-get "${aptOpts[@]}" -qq source --download-only "ffmpeg=$debVersion" >&2); then
     # A point release replaced the pinned version. Another 7.1 release still
     # builds the same program, and apt has checked it against the signed
     # index; take it so that a fresh machine still builds, and say so.
     local have
-    have="$(apt-cache "${opts[@]}" showsrc ffmpeg 2>/dev/null | awk '/^Version:/ { print $2; exit }')" || true
+    have="$(newestSourceVersion ffmpeg)" || true
     [[ "$have" == 7:7.1.* ]] ||
       die "$suite has no ffmpeg $debVersion (it has ${have:-none}); update the version and checksums in scripts/build-ffmpeg.sh"
     say "WARNING: $suite has ffmpeg $have, not the pinned $debVersion; building $have (update the pin in scripts/build-ffmpeg.sh)"
-    (cd "$state/download" && apt-get "${opts[@]}" -qq source --download-only "ffmpeg=$have" >&2) ||
+    (cd "$state/download" && apt-get "${aptOpts[@]}" -qq source --download-only "ffmpeg=$have" >&2) ||
       die "cannot fetch ffmpeg $have from $suite"
     local dsc
     dsc="$(cd "$state/download" && ls ffmpeg_*.dsc)"
@@ -119,17 +118,8 @@ buildFfmpeg() {
   dpkg-source --no-check -x "$srcCache/$dscFile" "$work/src" >"$work/build.log" 2>&1 || return
   mkdir -p "$work/build" || return
   (cd "$work/build" && "$work/src/configure" "${configureFlags[@]}") >>"$work/build.log" 2>&1 || return
-  make -C "$work/build" -j"$(nproc)" ffmpeg >>"$work/build.log" 2>&1
-}
-
-# The same build for Windows, whose program target is named ffmpeg.exe. Kept
-# apart from buildFfmpeg because that function's text keys the Linux cache.
-buildFfmpegExe() {
-  local srcCache="$1" work="$2"
-  dpkg-source --no-check -x "$srcCache/$dscFile" "$work/src" >"$work/build.log" 2>&1 || return
-  mkdir -p "$work/build" || return
-  (cd "$work/build" && "$work/src/configure" "${configureFlags[@]}") >>"$work/build.log" 2>&1 || return
-  make -C "$work/build" -j"$(nproc)" ffmpeg.exe >>"$work/build.log" 2>&1
+  # The program's make target: ffmpeg, or ffmpeg.exe for Windows.
+  make -C "$work/build" -j"$(nproc)" "$program" >>"$work/build.log" 2>&1
 }
 
 # A static binary has no program interpreter; a Windows one imports only
@@ -160,16 +150,16 @@ recipeHash() {
   {
     printf '%s\n' "$debVersion" "${configureFlags[@]}"
     declare -p sourceSha256
-    declare -f "$buildFunction"
+    declare -f buildFfmpeg
     "$cc" --version 2>/dev/null | head -n 1 || true
   } | sha256sum | cut -c1-16
 }
 
 if [[ "$target" == windows ]]; then
-  buildFunction=buildFfmpegExe cc=x86_64-w64-mingw32-gcc-posix program=ffmpeg.exe
+  cc=x86_64-w64-mingw32-gcc-posix program=ffmpeg.exe
   outName="ffmpeg-windows-$upstreamVersion"
 else
-  buildFunction=buildFfmpeg cc=gcc program=ffmpeg
+  cc=gcc program=ffmpeg
   outName="ffmpeg-$upstreamVersion"
 fi
 cache="$(sliventaCache)"
@@ -201,7 +191,7 @@ fi
 
 say "building $program $upstreamVersion with $(nproc) jobs"
 start=$SECONDS
-if ! "$buildFunction" "$cache/src" "$work"; then
+if ! buildFfmpeg "$cache/src" "$work"; then
   tail -n 40 "$work/build.log" >&2
   cp "$work/build.log" "$cache/ffmpeg-build-failed.log"
   die "build failed; whole log in $cache/ffmpeg-build-failed.log"

@@ -5,7 +5,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-say() { echo "setup-windows: $*" >&2; }
+# shellcheck source=debian-packages.sh
+. "$here/debian-packages.sh"
 
 packages=(
   # cross toolchain: the -posix compilers have std::thread and std::mutex
@@ -19,24 +20,7 @@ packages=(
   wine wine64 python3-pefile xvfb xauth xdotool
 )
 
-# One dpkg-query for all: a warm run should take a moment.
-mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
-  awk '$NF == "installed" && $(NF - 1) == "ok" { print $1 }')
-missing=()
-for p in "${packages[@]}"; do
-  [[ " ${installed[*]} " == *" $p "* ]] || missing+=("$p")
-done
-# trixie's ffmpeg source is verified with the trixie archive keys.
-[[ -f /usr/share/keyrings/debian-archive-trixie-automatic.gpg ]] || missing+=(debian-archive-keyring)
-
-if ((${#missing[@]})); then
-  say "installing ${missing[*]}"
-  start=$SECONDS
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  say "apt took $((SECONDS - start)) s"
-fi
+installMissingPackages setup-windows "${packages[@]}"
 
 "$here/build-windows-deps.sh" >/dev/null
 "$here/build-ffmpeg.sh" windows >/dev/null

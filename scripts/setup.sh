@@ -4,6 +4,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=debian-packages.sh
+. "$here/debian-packages.sh"
 
 packages=(
   # build
@@ -23,25 +25,8 @@ packages=(
   python3-botocore openssl  # storage client: signature check, test certificate
   dbus-daemon python3-gi  # a session bus and a stand-in desktop portal
 )
-
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-# The held ffmpeg is built from trixie's source package, which apt verifies
-# with the trixie archive keys of a current debian-archive-keyring.
-trixieKey=/usr/share/keyrings/debian-archive-trixie-automatic.gpg
-[[ -f "$trixieKey" ]] || missing+=(debian-archive-keyring)
-command -v npm >/dev/null || missing+=(npm)
-
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+command -v npm >/dev/null || packages+=(npm)
+installMissingPackages setup "${packages[@]}"
 
 "$here/fetch-font.sh"
 "$here/setup-s3rver.sh"
