@@ -26,8 +26,7 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
   std::shared_ptr<Window> parent() const { return parent_.lock(); }
   unsigned serial() const { return serial_; }
 
-  // Natural size of the body, and drawing it. Event thread.
-  virtual Vec bodySize(const LayoutContext& ctx) = 0;
+  // Draws the body. Event thread.
   virtual void drawBody(const LayoutContext& ctx) = 0;
   // Called once after the dialog has left its window. Event thread.
   virtual void onClosed() {}
@@ -60,7 +59,6 @@ class CustomDialog : public Dialog {
   // What a tap on the dismiss button does.
   void dismiss() { hide(); }
 
-  Vec bodySize(const LayoutContext& ctx) override;
   void drawBody(const LayoutContext& ctx) override;
 
  private:

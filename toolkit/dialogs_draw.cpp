@@ -40,11 +40,6 @@ CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
   return l;
 }
 
-Vec CustomDialog::bodySize(const LayoutContext& ctx) {
-  Layout l = layout(ctx);
-  return {l.viewSize.x, l.viewSize.y + 2 * ctx.padding + l.buttonSize.y};
-}
-
 void CustomDialog::drawBody(const LayoutContext& ctx) {
   Layout l = layout(ctx);
   ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -82,14 +77,11 @@ void CustomDialog::drawBody(const LayoutContext& ctx) {
   if (layerKeyPressed(ImGuiKey_Escape)) dismiss();
 }
 
-Vec FileDialogBase::bodySize(const LayoutContext&) {
-  ImVec2 view = ImGui::GetMainViewport()->Size;
-  return {std::floor(view.x * 0.86f), std::floor(view.y * 0.72f)};
-}
-
-void FileDialogBase::drawBody(const LayoutContext& ctx) {
+void FileDialogBase::drawBody(const LayoutContext&) {
   const Palette& p = frameState().palette;
-  Vec size = bodySize(ctx);
+  // Most of the window, whatever the folder holds.
+  ImVec2 view = ImGui::GetMainViewport()->Size;
+  Vec size{std::floor(view.x * 0.86f), std::floor(view.y * 0.72f)};
   ImGuiStyle& style = ImGui::GetStyle();
   float rowHeight = ImGui::GetFrameHeight();
 

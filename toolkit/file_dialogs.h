@@ -91,7 +91,6 @@ class FileDialogBase : public Dialog {
   virtual void confirm() = 0;          // the confirm button, or Enter in the path field
   void cancel();
 
-  Vec bodySize(const LayoutContext& ctx) override;
   void drawBody(const LayoutContext& ctx) override;
 
  protected:

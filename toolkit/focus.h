@@ -21,7 +21,6 @@ class FocusChain {
   // the keyboard moves it.
   void move(int step);
   bool visible() const { return visible_; }
-  void focus(const void* item) { focused_ = item; }
   // The first focusable item, when none has the focus.
   void focusFirstIfNone();
   const void* focused() const { return focused_; }

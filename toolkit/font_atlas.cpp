@@ -128,7 +128,6 @@ struct FontAtlas::State {
   // are cleared only as glyphs reach them, so that a taller texture costs
   // memory only where it is used.
   int readyRows = 0;
-  bool grown = false;  // since the last update
 
   FT_Face memoryFace(const unsigned char* data, size_t size) {
     auto it = memoryFaces.find(data);
@@ -294,7 +293,6 @@ struct FontAtlas::State {
     shelfY = used + atlas.TexGlyphPadding;
     shelfHeight = 0;
     readyRows = texHeight;
-    grown = false;
   }
 
   // The height to grow to for `rows`: doubled, and at once to room for some
@@ -312,7 +310,6 @@ struct FontAtlas::State {
     auto* pixels = static_cast<unsigned int*>(IM_ALLOC(size_t(width) * taller * 4));
     std::memcpy(pixels, atlas.TexPixelsRGBA32, size_t(width) * readyRows * 4);
     IM_FREE(atlas.TexPixelsRGBA32);
-    grown = true;
     atlas.TexPixelsRGBA32 = pixels;
     atlas.TexHeight = taller;
     atlas.TexUvScale = ImVec2(1.0f / float(width), 1.0f / float(taller));
@@ -493,9 +490,8 @@ struct FontAtlas::State {
     }
     regular->BuildLookupTable();
     if (bold != regular) bold->BuildLookupTable();
-    if (grown) {
+    if (out.replaced) {
       out.dirty = {0, 0, atlas.TexWidth, readyRows};
-      grown = false;
     } else if (x1 > x0) {
       out.dirty = {x0, y0, x1 - x0, y1 - y0};
     }

@@ -57,7 +57,6 @@ class FrameDamage {
   std::optional<ImVec4> compare(const ImDrawData& data) const;
   // Keeps the frame as the one on screen.
   void keep(const ImDrawData& data);
-  void forget() { lists_.clear(), valid_ = false; }
 
  private:
   struct List {

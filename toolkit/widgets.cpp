@@ -13,7 +13,6 @@ namespace toolkit {
 Label::Label(std::string text, Align align, bool bold)
     : text_(std::move(text)), align_(align), bold_(bold) {
   noteText(text_);
-  noteText("…");  // what a shortened line shows
 }
 
 void Label::setText(std::string text) {

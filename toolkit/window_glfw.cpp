@@ -411,13 +411,14 @@ RunResult Window::showAndRun() {
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window, &fbw, &fbh);
     ImDrawData* drawData = ImGui::GetDrawData();
-    uint64_t digest = drawDataDigest(*drawData) ^
-                      (uint64_t(fbw) << 48 | uint64_t(fbh) << 32 | frameState().palette.background);
+    // A new size or palette sets mustDraw; the digest covers the rest.
+    uint64_t digest = drawDataDigest(*drawData);
     bool changed = mustDraw || digest != shownDigest;
     if (changed) {
       std::optional<ImVec4> part;
       if (!mustDraw && backBuffer.keeps()) part = damage.compare(*drawData);
-      damage.keep(*drawData);
+      // Kept only while parts may be drawn on their own.
+      if (backBuffer.kept) damage.keep(*drawData);
       glViewport(0, 0, fbw, fbh);
       ImVec4 bg = ImGui::ColorConvertU32ToFloat4(frameState().palette.background);
       glClearColor(bg.x, bg.y, bg.z, 1);
