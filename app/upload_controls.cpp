@@ -12,16 +12,22 @@ void noteSliceStarted(UploadGate& gate, toolkit::Button& uploadButton) {
   uploadButton.disable();
 }
 
-void noteSliceEnded(UploadGate& gate, const toolkit::Button& uploadButton) {
+void noteSliceEnded(UploadGate& gate, toolkit::Button& uploadButton) {
   gate.slicing = false;
   gate.lastSliceSound = !uploadButton.disabled() || gate.tappedWhileSlicing;
+  // The job's enabling waits for the running upload's end.
+  if (gate.uploading) uploadButton.disable();
 }
 
-void noteUploadStarted(UploadGate& gate) {
+bool noteUploadStarted(UploadGate& gate) {
   if (gate.slicing) gate.tappedWhileSlicing = true;
+  if (gate.uploading) return false;
+  gate.uploading = true;
+  return true;
 }
 
 void noteUploadEnded(UploadGate& gate, toolkit::Button& uploadButton) {
+  gate.uploading = false;
   uploadButton.setText("上传");
   // A running slicing job that has already enabled the button once has
   // written its folder.
@@ -33,7 +39,9 @@ void onUploadTapped(const UploadControls& c) {
   std::shared_ptr<toolkit::Button> uploadButton = *c.uploadButton;
   uploadButton->setText("正在上传...");
   uploadButton->disable();
-  noteUploadStarted(*c.gate);
+  // A slicing job that completed meanwhile enabled the button: that tap
+  // waits for the running upload's end.
+  if (!noteUploadStarted(*c.gate)) return;
 
   // Copies: a slicing job started later must not change a running upload.
   std::string localPath = *c.sliceDir;

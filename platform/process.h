@@ -1,7 +1,7 @@
 #pragma once
 // A child process started from an argument list, without a shell. Its
-// standard input is the null device; one of its output streams goes to a pipe
-// when asked for, every other to the null device. It inherits the current
+// standard input is the null device; one of its output streams, or both
+// together, go to a pipe when asked for, every other to the null device. It inherits the current
 // folder and the environment unless told otherwise before start(). On
 // Windows it gets no console window of its own.
 #include <memory>
@@ -35,6 +35,9 @@ class ChildProcess {
   // The same for standard output instead; the error stream then goes to the
   // null device.
   PipeResult pipeStdout();
+  // Both output streams into one new pipe, in the order the child writes
+  // them, before start().
+  PipeResult pipeOutput();
 
   // Starts the child in this folder instead of the current one.
   void setWorkingDir(std::string dir);

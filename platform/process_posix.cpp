@@ -21,6 +21,9 @@ namespace {
 
 std::string describe(const std::string& op, int err) { return op + ": " + std::strerror(err); }
 
+// The piped stream when both output streams share the pipe.
+constexpr int bothOutputStreams = -2;
+
 struct SpawnSettings {
   int pipedStream = -1;
   int pipeFd = -1;
@@ -54,7 +57,8 @@ int spawnOnce(const std::vector<std::string>& args, const SpawnSettings& setting
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-    if (stream == settings.pipedStream && settings.pipeFd >= 0) {
+    bool piped = stream == settings.pipedStream || settings.pipedStream == bothOutputStreams;
+    if (piped && settings.pipeFd >= 0) {
       posix_spawn_file_actions_adddup2(&actions, settings.pipeFd, stream);
     } else {
       posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_WRONLY, 0);
@@ -95,7 +99,7 @@ PipeResult makePipe(UniqueFd& writeEnd) {
 
 struct ChildProcess::Native {
   UniqueFd pipeWriteEnd;
-  int pipedStream = -1;  // STDOUT_FILENO or STDERR_FILENO once a pipe is made
+  int pipedStream = -1;  // STDOUT_FILENO, STDERR_FILENO or bothOutputStreams once a pipe is made
   pid_t pid = -1;
 };
 
@@ -126,6 +130,11 @@ PipeResult ChildProcess::pipeStderr() {
 
 PipeResult ChildProcess::pipeStdout() {
   native_->pipedStream = STDOUT_FILENO;
+  return makePipe(native_->pipeWriteEnd);
+}
+
+PipeResult ChildProcess::pipeOutput() {
+  native_->pipedStream = bothOutputStreams;
   return makePipe(native_->pipeWriteEnd);
 }
 

@@ -10,7 +10,9 @@ namespace platform {
 
 struct ChildProcess::Native {
   UniqueHandle pipeWriteEnd;
-  DWORD pipedStream = 0;  // STD_OUTPUT_HANDLE or STD_ERROR_HANDLE once a pipe is made
+  // STD_OUTPUT_HANDLE, STD_ERROR_HANDLE or bothOutputStreams once a pipe is made
+  DWORD pipedStream = 0;
+  static constexpr DWORD bothOutputStreams = 1;
   UniqueHandle process;
 };
 
@@ -138,6 +140,11 @@ PipeResult ChildProcess::pipeStdout() {
   return makePipe(native_->pipeWriteEnd);
 }
 
+PipeResult ChildProcess::pipeOutput() {
+  native_->pipedStream = Native::bothOutputStreams;
+  return makePipe(native_->pipeWriteEnd);
+}
+
 std::string ChildProcess::start() {
   if (args_.empty()) return "exec: no command";
   if (native_->process) return "exec: already started";
@@ -157,8 +164,8 @@ std::string ChildProcess::start() {
   info.StartupInfo.hStdError = null.get();
   std::vector<HANDLE> inherited{null.get()};
   if (pipeWriteEnd) {
-    (native_->pipedStream == STD_OUTPUT_HANDLE ? info.StartupInfo.hStdOutput : info.StartupInfo.hStdError) =
-        pipeWriteEnd.get();
+    if (native_->pipedStream != STD_ERROR_HANDLE) info.StartupInfo.hStdOutput = pipeWriteEnd.get();
+    if (native_->pipedStream != STD_OUTPUT_HANDLE) info.StartupInfo.hStdError = pipeWriteEnd.get();
     inherited.push_back(pipeWriteEnd.get());
   }
   HandleList handleList(inherited);

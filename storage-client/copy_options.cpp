@@ -1,8 +1,10 @@
 #include "copy_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "object_address.h"
 
@@ -57,6 +59,13 @@ CopyOptionsResult fail(std::string error) {
 }
 
 }  // namespace
+
+bool holdsControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
 
 CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const KeyDefaults& defaults) {
   for (const auto& arg : args) {
@@ -128,12 +137,22 @@ CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const K
   options.localPath = positionals[0];
   if (options.localPath.empty()) return fail("LOCAL is empty");
   if (auto error = splitRemote(positionals[1], options); !error.empty()) return fail(error);
+  // Named where each value came from, never shown.
+  const char* accessKeySource = options.accessKey.empty() ? accessKeyVariable : "--accesskey";
+  const char* secretKeySource = options.secretKey.empty() ? secretKeyVariable : "--secretkey";
   if (options.accessKey.empty()) options.accessKey = defaults.accessKey;
   if (options.secretKey.empty()) options.secretKey = defaults.secretKey;
   if (options.accessKey.empty()) return fail(std::string("--accesskey or ") + accessKeyVariable + " is required");
   if (options.secretKey.empty()) return fail(std::string("--secretkey or ") + secretKeyVariable + " is required");
   for (const auto& option : stringOptions) {
     if ((options.*option.field).empty()) return fail(std::string(option.name) + " is required");
+  }
+  // A line break in a key or the endpoint would add lines of its own to
+  // every request's header.
+  for (auto [value, source] : {std::pair{&options.accessKey, accessKeySource},
+                               std::pair{&options.secretKey, secretKeySource},
+                               std::pair{&options.endpoint, "--endpoint"}}) {
+    if (holdsControl(*value)) return fail(std::string(source) + " must not contain control characters");
   }
   EndpointResult endpoint = parseEndpoint(options.endpoint);
   if (!endpoint.error.empty()) return fail(endpoint.error);
@@ -152,6 +171,7 @@ std::string usageText() {
          "The keys may come from DO3RIZ_ACCESS_KEY and DO3RIZ_SECRET_KEY instead\n"
          "of the command line; a flag wins over its variable.\n"
          "The signing region is taken from DO3RIZ_REGION (default us-east-1).\n"
+         "Keys, endpoint and region must not hold control characters.\n"
          "\n"
          "Exit status: 0 when every file arrived, 1 otherwise, 2 on a usage error.\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What one `do3riz cp LOCAL us3://BUCKET/PREFIX -r ...` run is asked to do.
@@ -35,5 +36,8 @@ inline constexpr const char* secretKeyVariable = "DO3RIZ_SECRET_KEY";
 
 // Parses the arguments after the program name; a flag wins over its default.
 CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const KeyDefaults& defaults = {});
+
+// Whether the text holds a C0 control character (0x00 to 0x1F) or DEL.
+bool holdsControl(std::string_view text);
 
 std::string usageText();

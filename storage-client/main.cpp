@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
   std::string region = signingRegion();
-  if (region.find(':') != std::string::npos) {
-    std::fprintf(stderr, "do3riz: DO3RIZ_REGION must not contain ':'\n\n%s", usageText().c_str());
+  if (region.find(':') != std::string::npos || holdsControl(region)) {
+    std::fprintf(stderr, "do3riz: DO3RIZ_REGION must not contain ':' or control characters\n\n%s",
+                 usageText().c_str());
     return exitUsage;
   }
   const CopyOptions& options = parsed.options;

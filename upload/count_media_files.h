@@ -2,6 +2,7 @@
 // Counting the segment (".ts") and playlist (".m3u8") files of a job folder.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "upload/walk_tree.h"
 
@@ -17,9 +18,12 @@ struct MediaCountResult {
   std::string error;  // empty on success
 };
 
+// A base name whose extension (from its last "." on) is exactly ".ts" or
+// ".m3u8", case-sensitive.
+bool isMediaName(std::string_view name);
+
 // The visitor of the walk: hands an error on unchanged, passes folders over
-// and counts a file by its extension (from the base name's last "." on),
-// exactly ".ts" or ".m3u8", case-sensitive.
+// and counts a file by its extension.
 std::string countFile(const std::string& path, const EntryInfo& info, const std::string& error,
                       MediaCounts& counts);
 

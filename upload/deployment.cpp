@@ -1,5 +1,7 @@
 #include "upload/deployment.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 namespace upload {
@@ -12,7 +14,7 @@ std::string environment(const char* name) { return platform::readEnvironment(nam
 }  // namespace
 
 std::string endpointHost() {
-  std::string given = environment("SLIVENTA_ENDPOINT");
+  std::string given = environment(endpointSetting);
   return given.empty() ? defaultEndpoint : given;
 }
 
@@ -26,6 +28,21 @@ std::vector<std::string> missingKeySettings() {
     if (environment(name).empty()) missing.push_back(name);
   }
   return missing;
+}
+
+bool holdsControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+std::vector<std::string> settingsWithControls() {
+  std::vector<std::string> named;
+  for (const char* name : {accessKeySetting, secretKeySetting, endpointSetting}) {
+    if (holdsControl(environment(name))) named.push_back(name);
+  }
+  return named;
 }
 
 }  // namespace upload

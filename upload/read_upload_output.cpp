@@ -3,29 +3,116 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/log.h"
+#include "upload/count_media_files.h"
 
 namespace upload {
 namespace {
 
 constexpr std::size_t chunkSize = 4096;
-// The longest part of one line kept while its end has not arrived.
+// The longest part of one line kept; the rest of a longer line is dropped.
 constexpr std::size_t lineLimit = 4096;
+// The counts line and the speed and elapsed lines after it.
+constexpr int summaryLineCount = 3;
 
-void examineChunk(std::string_view chunk, double fileCount,
-                  const std::shared_ptr<toolkit::ProgressBar>& uploadProgress, double& progressValue,
-                  UploadOutput& output) {
-  TotalValue total = extractTotalValue(chunk);
-  // The chunk and the verdict on its count in one write: the client's
-  // updates end without a line feed, so the verdict continues their line.
-  std::string trace = "STDOUT:";
-  trace.append(chunk);
-  trace += total.error.empty() ? "Total: " + platform::formatNumber(total.value) : "Error: " + total.error;
-  platform::writeTrace(trace);
+struct LineReader {
+  double fileCount;
+  const std::shared_ptr<toolkit::ProgressBar>& uploadProgress;
+  double& progressValue;
+  UploadOutput seen;
+  std::string line;          // the line whose end has not come yet
+  bool lineCounted = false;  // its progress count has been taken already
+  std::string summaryText;   // the summary's lines so far, joined by line feeds
+  int summaryLines = 0;
+};
 
-  UploadStatsResult parsed = parseUploadStats(chunk);
+// Whether the text holds a progress count that no later byte can lengthen:
+// one that ends its line, or one that something other than a digit follows.
+bool holdsWholeCount(std::string_view text, bool lineEnded) {
+  constexpr std::string_view label = "Total:";
+  for (auto at = text.find(label); at != std::string_view::npos; at = text.find(label, at + 1)) {
+    std::size_t digits = at + label.size();
+    std::size_t end = text.find_first_not_of("0123456789", digits);
+    if (end == digits) continue;
+    return lineEnded || end != std::string_view::npos;
+  }
+  return false;
+}
+
+void takeCount(LineReader& r, std::string_view text) {
+  TotalValue total = extractTotalValue(text);
+  if (!total.error.empty()) {
+    platform::writeTrace("Error: " + total.error);
+    return;
+  }
+  platform::writeTrace("Total: " + platform::formatNumber(total.value));
+  // An empty job folder has nothing to divide by.
+  if (r.fileCount == 0) return;
+  // The client counts the files beside the package too: the bar stops at
+  // full.
+  r.progressValue = std::min(total.value / r.fileCount, 1.0);
+  platform::writeTrace("Progress: " + platform::formatNumber(r.progressValue));
+  r.uploadProgress->setValue(r.progressValue);
+}
+
+// "skipped PATH: WHY", where PATH ends in a segment's or playlist's
+// extension.
+bool namesMediaFile(std::string_view skipped) {
+  std::string_view path = skipped.substr(0, skipped.rfind(": "));
+  return isMediaName(path.substr(path.find_last_of("/\\") + 1));
+}
+
+void examineLine(LineReader& r, std::string_view line) {
+  if (!r.lineCounted && holdsWholeCount(line, true)) takeCount(r, line);
+  constexpr std::string_view usage = "do3riz: ", error = " ERROR ", notice = " NOTICE ", info = " INFO ";
+  if (line.starts_with(usage)) {
+    r.seen.lastError = line;
+  } else if (auto at = line.find(error); at != std::string_view::npos) {
+    r.seen.lastError = line.substr(at + error.size());
+  } else if (auto at = line.find(notice); at != std::string_view::npos) {
+    std::string_view text = line.substr(at + notice.size());
+    if (text.starts_with("skipped ") && namesMediaFile(text)) r.seen.skippedMedia.emplace_back(text);
+  } else if (auto at = line.find(info); at != std::string_view::npos) {
+    std::string_view text = line.substr(at + info.size());
+    if (text.find(" Successed") != std::string_view::npos) {
+      r.seen.lastSummary = text;
+      r.summaryText = text;
+      r.summaryLines = 1;
+    } else if (r.summaryLines > 0 && r.summaryLines < summaryLineCount) {
+      r.summaryText.append("\n").append(text);
+      ++r.summaryLines;
+    }
+  }
+}
+
+void endLine(LineReader& r) {
+  if (!r.line.empty()) examineLine(r, r.line);
+  r.line.clear();
+  r.lineCounted = false;
+}
+
+// A line ends at a line feed, and a progress update at the carriage return
+// that starts the next one.
+void examineChunk(LineReader& r, std::string_view chunk) {
+  platform::writeTrace("STDOUT:" + std::string(chunk));
+  for (auto end = chunk.find_first_of("\r\n"); end != std::string_view::npos; end = chunk.find_first_of("\r\n")) {
+    r.line.append(chunk.substr(0, std::min(end, lineLimit - std::min(lineLimit, r.line.size()))));
+    endLine(r);
+    chunk.remove_prefix(end + 1);
+  }
+  r.line.append(chunk.substr(0, lineLimit - std::min(lineLimit, r.line.size())));
+  // The update being written moves the bar as soon as its count is whole,
+  // not a second later when the next one starts.
+  if (!r.lineCounted && holdsWholeCount(r.line, false)) {
+    takeCount(r, r.line);
+    r.lineCounted = true;
+  }
+}
+
+void finishSummary(LineReader& r) {
+  if (r.summaryLines == 0) return;
+  UploadStatsResult parsed = parseUploadStats(r.summaryText);
   if (!parsed.error.empty()) {
     platform::writeTrace("Error parsing upload stats: " + parsed.error);
     return;
@@ -34,45 +121,7 @@ void examineChunk(std::string_view chunk, double fileCount,
   platform::writeTrace("Uploaded: " + std::to_string(stats.Successed) + ", Failed: " +
                        std::to_string(stats.Failed) + ", Total Size: " + stats.TotalSize +
                        ", Speed: " + stats.AverageSpeed);
-
-  // An empty job folder has nothing to arrive and nothing to divide by.
-  if (fileCount == 0) return;
-  // Another file in the job folder may have arrived in the place of a
-  // refused segment: the count alone does not tell that every file came.
-  if (static_cast<double>(stats.Successed) == fileCount && stats.Failed == 0) {
-    uploadProgress->setValue(1);
-    output.arrived.push_back(stats);
-    return;
-  }
-  // Summary lines, error lines and split-off pieces of an update carry no
-  // count: the bar stays where it was.
-  if (!total.error.empty()) return;
-  progressValue = total.value / fileCount;
-  platform::writeTrace("Progress: " + platform::formatNumber(progressValue));
-  uploadProgress->setValue(progressValue);
-}
-
-// Keeps the text after the level of the client's error and summary lines.
-void noteLine(std::string_view line, UploadOutput& output) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  constexpr std::string_view error = " ERROR ", info = " INFO ";
-  if (auto at = line.find(error); at != std::string_view::npos) {
-    output.lastError = line.substr(at + error.size());
-  } else if (auto at = line.find(info); at != std::string_view::npos && line.find(" Successed") != line.npos) {
-    output.lastSummary = line.substr(at + info.size());
-  }
-}
-
-// Joins the pieces of lines that reads split; partial holds the start of the
-// line whose end has not come yet.
-void noteLines(std::string_view chunk, std::string& partial, UploadOutput& output) {
-  for (auto end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n')) {
-    partial.append(chunk.substr(0, std::min(end, lineLimit - std::min(lineLimit, partial.size()))));
-    noteLine(partial, output);
-    partial.clear();
-    chunk.remove_prefix(end + 1);
-  }
-  partial.append(chunk.substr(0, lineLimit - std::min(lineLimit, partial.size())));
+  r.seen.summary = stats;
 }
 
 }  // namespace
@@ -80,17 +129,15 @@ void noteLines(std::string_view chunk, std::string& partial, UploadOutput& outpu
 UploadOutput readUploadOutput(platform::ReadStream output, double fileCount,
                               std::shared_ptr<toolkit::ProgressBar> uploadProgress,
                               std::shared_ptr<double> progressValue) {
-  UploadOutput seen;
-  std::string partial;
+  LineReader r{fileCount, uploadProgress, *progressValue, {}, {}, false, {}, 0};
   char buffer[chunkSize];
   // Up to the end of the client's output, or a failed read.
   for (std::ptrdiff_t n; (n = output.readSome(buffer, sizeof buffer)) > 0;) {
-    std::string_view chunk(buffer, static_cast<std::size_t>(n));
-    examineChunk(chunk, fileCount, uploadProgress, *progressValue, seen);
-    noteLines(chunk, partial, seen);
+    examineChunk(r, std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  noteLine(partial, seen);
-  return seen;
+  endLine(r);
+  finishSummary(r);
+  return std::move(r.seen);
 }
 
 }  // namespace upload

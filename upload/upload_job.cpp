@@ -35,11 +35,15 @@ std::string renderCommand(const std::string& toolPath, const std::vector<std::st
   return line;
 }
 
-UploadVerdict judgeUpload(const UploadOutput& output, const std::string& waitError) {
-  if (waitError.empty() && !output.arrived.empty()) return {output.arrived, ""};
-  if (!output.lastError.empty()) return {{}, output.lastError};
-  if (!waitError.empty()) return {{}, waitError};
-  return {{}, output.lastSummary.empty() ? "exit status 0" : output.lastSummary};
+UploadVerdict judgeUpload(const UploadOutput& output, double fileCount, const std::string& waitError) {
+  const std::optional<UploadStats>& summary = output.summary;
+  bool arrived = waitError.empty() && summary && summary->Failed == 0 && fileCount > 0 &&
+                 static_cast<double>(summary->Successed) >= fileCount && output.skippedMedia.empty();
+  if (arrived) return {summary, ""};
+  if (!output.lastError.empty()) return {std::nullopt, output.lastError};
+  if (!output.skippedMedia.empty()) return {std::nullopt, output.skippedMedia.back()};
+  if (!waitError.empty()) return {std::nullopt, waitError};
+  return {std::nullopt, output.lastSummary.empty() ? "exit status 0" : output.lastSummary};
 }
 
 void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit::ProgressBar> uploadProgress,
@@ -70,6 +74,13 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
     if (onDone) onDone();
     return;
   }
+  // Named, never shown: the value is a secret, or the start of one.
+  std::vector<std::string> controlled = settingsWithControls();
+  if (!controlled.empty()) {
+    showFailure("设置含有控制字符: " + joined(controlled, ", "), mainWindow);
+    if (onDone) onDone();
+    return;
+  }
 
   slicing::ToolCopy tool = slicing::getDo3rizPath();
   if (!tool.error.empty()) platform::logFatal(tool.error);
@@ -80,7 +91,9 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
   platform::ChildProcess client(std::move(args));
   client.setEnv(clientAccessKeyVariable, accessKey());
   client.setEnv(clientSecretKeyVariable, secretKey());
-  platform::PipeResult pipe = client.pipeStdout();
+  // Its usage and settings errors go to its error stream: read both, so that
+  // the operator learns of them too.
+  platform::PipeResult pipe = client.pipeOutput();
   if (!pipe.error.empty()) platform::logFatal("Error creating stdout pipe:" + pipe.error);
   std::string started = client.start();
   if (!started.empty()) platform::logFatal("Failed to start command: " + started);
@@ -94,12 +107,14 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
   if (!waitError.empty()) platform::logLine("Command finished with error: " + waitError);
 
   // Only a client that ended well vouches for its summary.
-  UploadVerdict verdict = judgeUpload(output, waitError);
-  for (const UploadStats& stats : verdict.results) {
-    showUploadResult(keyPath, mainWindow, stats);
+  UploadVerdict verdict = judgeUpload(output, fileCount, waitError);
+  if (verdict.result) {
+    uploadProgress->setValue(1);
+    showUploadResult(keyPath, mainWindow, *verdict.result);
     platform::writeTrace("Upload completed!");
+  } else {
+    showFailure(verdict.failure, mainWindow);
   }
-  if (!verdict.failure.empty()) showFailure(verdict.failure, mainWindow);
 
   if (onDone) onDone();
   tool.removeToolDir();

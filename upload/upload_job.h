@@ -3,6 +3,7 @@
 // job UUID with the held storage client.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,17 @@ std::vector<std::string> copyArguments(const std::string& localPath, const std::
 std::string renderCommand(const std::string& toolPath, const std::vector<std::string>& args);
 
 struct UploadVerdict {
-  std::vector<UploadStats> results;  // one result dialog each when the upload succeeded
-  std::string failure;               // why it did not, for the error dialog; empty on success
+  std::optional<UploadStats> result;  // what the result dialog shows when the upload succeeded
+  std::string failure;                // why it did not, for the error dialog; empty on success
 };
 
-// An upload succeeded when a summary counted every file as arrived and none
-// as failed, and the client ended with status 0 (waitError empty). Otherwise
-// the client's last error line tells why, else how it ended, else its
-// summary.
-UploadVerdict judgeUpload(const UploadOutput& output, const std::string& waitError);
+// An upload succeeded when the client ended with status 0 (waitError empty),
+// its summary counted no failure and at least fileCount successes (the files
+// beside the package arrive and count too), and it passed over none of the
+// counted files. With status 0 the client has sent every file it listed, and
+// it names each entry that it did not list, so every counted segment and
+// playlist arrived. Otherwise the client's last error line tells why, else
+// a counted file it passed over, else how it ended, else its summary.
+UploadVerdict judgeUpload(const UploadOutput& output, double fileCount, const std::string& waitError);
 
 }  // namespace upload

@@ -305,31 +305,46 @@ TEST_F(UploadJob, TheKeysStandInTheClientsEnvironmentNotOnItsCommandLine) {
   EXPECT_EQ(run.dialogs.size(), 1u);
 }
 
-TEST(JudgeUpload, SuccessNeedsEveryFileArrivedNoneFailedAndAWellEndedClient) {
-  const upload::UploadStats arrived{4, 0, "1.72 MB", "74.05 MB/s", "0.85"};
+TEST(JudgeUpload, SuccessNeedsACleanEndNoFailureAndEveryCountedFileSent) {
+  const upload::UploadStats four{4, 0, "1.72 MB", "74.05 MB/s", "0.85"};
+  const upload::UploadStats fiveOfFive{5, 0, "1.72 MB", "74.05 MB/s", "0.85"};
+  const upload::UploadStats fourOfFive{4, 1, "1.20 MB", "", ""};
+  const upload::UploadStats threeOfThree{3, 0, "1.20 MB", "", ""};
   const std::string error = "failed to upload /j/00000001.ts: HTTP 403 (AccessDenied)";
   const std::string summary = "5 files are being uploaded, 4 Successed, 1 Failed,Size: 1.20 MB";
+  const std::string skipped = "skipped /j/00000002.ts: a symbolic link that leads nowhere";
+  const std::string usage = "do3riz: --endpoint must not contain white space";
   struct Case {
     const char* name;
     upload::UploadOutput output;
+    double fileCount;
     std::string waitError;
-    std::vector<upload::UploadStats> results;
+    std::optional<upload::UploadStats> result;
     std::string failure;
   };
   const std::vector<Case> cases = {
-      {"every file arrived", {{arrived}, "", summary}, "", {arrived}, ""},
-      {"a repeated summary", {{arrived, arrived}, "", summary}, "", {arrived, arrived}, ""},
-      {"a summary that passed, then the client failed", {{arrived}, error, summary}, "exit status 1", {}, error},
-      {"a client that failed without an error line", {{arrived}, "", summary}, "exit status 3", {}, "exit status 3"},
-      {"a killed client", {{}, "", ""}, "signal: killed", {}, "signal: killed"},
-      {"refused files", {{}, error, summary}, "exit status 1", {}, error},
-      {"more files than counted, all arrived", {{}, "", summary}, "", {}, summary},
-      {"a client that wrote nothing", {}, "", {}, "exit status 0"},
+      {"every file arrived", {four, summary, "", {}}, 4, "", four, ""},
+      {"a Thumbs.db beside the package arrived too", {fiveOfFive, summary, "", {}}, 4, "", fiveOfFive, ""},
+      {"a refused segment, an extra file in its place", {fourOfFive, summary, error, {}}, 4, "exit status 1",
+       std::nullopt, error},
+      {"a summary that passed, then the client failed", {four, summary, error, {}}, 4, "exit status 1", std::nullopt,
+       error},
+      {"a client that failed without an error line", {four, summary, "", {}}, 4, "exit status 3", std::nullopt,
+       "exit status 3"},
+      {"a usage error", {std::nullopt, "", usage, {}}, 4, "exit status 2", std::nullopt, usage},
+      {"a killed client", {}, 4, "signal: killed", std::nullopt, "signal: killed"},
+      {"fewer successes than counted files", {threeOfThree, summary, "", {}}, 4, "", std::nullopt, summary},
+      // Three segments, a playlist and a dangling link named like a segment
+      // counted; the client sent the four and a Thumbs.db.
+      {"a counted file passed over", {fiveOfFive, summary, "", {skipped}}, 5, "", std::nullopt, skipped},
+      {"an empty job folder", {upload::UploadStats{}, summary, "", {}}, 0, "", std::nullopt, summary},
+      {"a summary count too large", {std::nullopt, summary, "", {}}, 4, "", std::nullopt, summary},
+      {"a client that wrote nothing", {}, 4, "", std::nullopt, "exit status 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    upload::UploadVerdict verdict = upload::judgeUpload(c.output, c.waitError);
-    EXPECT_EQ(verdict.results, c.results);
+    upload::UploadVerdict verdict = upload::judgeUpload(c.output, c.fileCount, c.waitError);
+    EXPECT_EQ(verdict.result, c.result);
     EXPECT_EQ(verdict.failure, c.failure);
   }
 }
