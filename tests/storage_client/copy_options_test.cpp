@@ -79,3 +79,42 @@ TEST(ParseCopyOptions, KeysFromTheEnvironmentWhereTheFlagsAreAbsent) {
   EXPECT_EQ(parseCopyOptions(noKeys, {"", "env-sk"}).error, "--accesskey or DO3RIZ_ACCESS_KEY is required");
   EXPECT_EQ(parseCopyOptions(noKeys, {"env-ak", ""}).error, "--secretkey or DO3RIZ_SECRET_KEY is required");
 }
+
+TEST(ParseCopyOptions, ControlCharactersInKeysOrEndpointAreRefusedByName) {
+  const std::vector<std::string> noKeys = {"cp", "d", "us3://b/p", "-r", "--endpoint", "h"};
+  auto with = [](std::string flag, std::string value) {
+    std::vector<std::string> args = toolArgs;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == flag) args[i + 1] = value;
+    }
+    return args;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    KeyDefaults defaults;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF in the access key flag", with("--accesskey", "AK_1\r\nX-Injected: 1"), {},
+       "--accesskey must not contain control characters"},
+      {"a tab in the secret key flag", with("--secretkey", "sk-\tsecret"), {},
+       "--secretkey must not contain control characters"},
+      {"DEL in the endpoint", with("--endpoint", "s3.example.com\x7f"), {},
+       "--endpoint must not contain control characters"},
+      {"LF at the end of the endpoint", with("--endpoint", "http://127.0.0.1:9\n"), {},
+       "--endpoint must not contain control characters"},
+      {"ESC in the access key variable", noKeys, {"env-ak\x1b", "env-sk"},
+       "DO3RIZ_ACCESS_KEY must not contain control characters"},
+      {"a NUL in the secret key variable", noKeys, {"env-ak", std::string("env-sk\0x", 8)},
+       "DO3RIZ_SECRET_KEY must not contain control characters"},
+      {"the flag wins over a bad variable", toolArgs, {"env\n", "env\n"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = parseCopyOptions(c.args, c.defaults);
+    EXPECT_EQ(result.error, c.error);
+  }
+  // Blanks and bytes above ASCII are not control characters.
+  EXPECT_EQ(parseCopyOptions(with("--secretkey", "sk secret \xe4\xb8\xad"), {}).error, "");
+}

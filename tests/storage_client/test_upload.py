@@ -369,5 +369,44 @@ class UsageTest(unittest.TestCase):
                 self.assertNotIn(SECRET.encode(), result.stderr)
 
 
+    def test_control_characters_in_settings_are_refused_before_any_request(self):
+        with socket.socket() as server:
+            server.bind(("127.0.0.1", 0))
+            server.listen(8)
+            server.setblocking(False)
+            endpoint = f"http://127.0.0.1:{server.getsockname()[1]}"
+            job = tempfile.mkdtemp(prefix="do3riz-controls-")
+            self.addCleanup(os.rmdir, job)
+            good = copy_args(job, f"us3://{BUCKET}/replay/x", endpoint)
+            replaced = lambda name, value: [value if i > 0 and good[i - 1] == name else a
+                                            for i, a in enumerate(good)]
+            without_keys = [a for i, a in enumerate(good)
+                            if a not in ("--accesskey", "--secretkey")
+                            and good[i - 1] not in ("--accesskey", "--secretkey")]
+            injected = "\r\nX-Injected: 1"
+            # name, arguments, environment, the setting named, the value never shown
+            cases = [
+                ("access key flag", replaced("--accesskey", "S3RVER" + injected), {}, "--accesskey", injected),
+                ("secret key flag", replaced("--secretkey", SECRET + "\x7f"), {}, "--secretkey", SECRET),
+                ("endpoint flag", replaced("--endpoint", endpoint + injected), {}, "--endpoint", injected),
+                ("access key variable", without_keys,
+                 {"DO3RIZ_ACCESS_KEY": "S3RVER\n", "DO3RIZ_SECRET_KEY": SECRET}, "DO3RIZ_ACCESS_KEY", "S3RVER"),
+                ("secret key variable", without_keys,
+                 {"DO3RIZ_ACCESS_KEY": "S3RVER", "DO3RIZ_SECRET_KEY": "\x1b" + SECRET}, "DO3RIZ_SECRET_KEY", SECRET),
+                ("signing region", good, {"DO3RIZ_REGION": "us-east-1" + injected}, "DO3RIZ_REGION", injected),
+            ]
+            for name, args, env, named, value in cases:
+                with self.subTest(name):
+                    result = run_client(args, env_extra=env)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertEqual(result.stdout, b"")
+                    first = result.stderr.decode().split("\n")[0]
+                    self.assertTrue(first.startswith(f"do3riz: {named} must not contain "), first)
+                    self.assertIn("control characters", first)
+                    self.assertNotIn(value.encode(), result.stderr)
+            with self.assertRaises(BlockingIOError):
+                server.accept()
+
+
 if __name__ == "__main__":
     main()

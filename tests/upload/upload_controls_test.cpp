@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/upload_controls.h"
@@ -30,6 +31,7 @@ TEST(UploadGate, UploadIsOfferedOnlyWhileNoSlicingRunsAndTheLastOneCompleted) {
     std::string events;
     std::string caption;
     bool enabled;
+    int uploads = -1;  // uploads started, when the case counts them
   };
   const std::vector<Case> cases = {
       {"", "上传", false},
@@ -44,25 +46,33 @@ TEST(UploadGate, UploadIsOfferedOnlyWhileNoSlicingRunsAndTheLastOneCompleted) {
       {"slice complete sliced tap slice sliced uploaded", "上传", false},
       {"slice complete sliced slice sliced", "上传", false},
       {"slice complete sliced slice sliced slice complete sliced", "上传", true},
-      // A slicing job that completes while an upload runs.
-      {"slice complete sliced tap slice complete", "正在上传...", true},
-      {"slice complete sliced tap slice complete sliced uploaded", "上传", true},
-      {"slice complete sliced tap slice complete tap uploaded", "上传", true},
-      {"slice complete sliced tap slice complete tap uploaded sliced uploaded", "上传", true},
+      // A slicing job that completes while an upload runs: the running
+      // upload wins, and a tap meanwhile starts nothing.
+      {"slice complete sliced tap slice complete sliced", "正在上传...", false, 1},
+      {"slice complete sliced tap slice complete tap", "正在上传...", false, 1},
+      {"slice complete sliced tap slice complete tap sliced", "正在上传...", false, 1},
+      {"slice complete sliced tap slice complete sliced tap tap", "正在上传...", false, 1},
+      {"slice complete sliced tap slice complete sliced uploaded", "上传", true, 1},
+      {"slice complete sliced tap slice complete tap sliced uploaded", "上传", true, 1},
+      {"slice complete sliced tap slice complete tap uploaded", "上传", true, 1},
+      {"slice complete sliced tap slice complete tap uploaded sliced", "上传", true, 1},
+      {"slice complete sliced tap slice complete sliced uploaded tap", "正在上传...", false, 2},
+      {"slice complete sliced tap slice sliced uploaded tap", "上传", false, 1},
       // A tap between the job's enabling and its callback.
-      {"slice complete tap sliced", "正在上传...", false},
-      {"slice complete tap sliced uploaded", "上传", true},
-      {"slice complete sliced tap slice complete tap sliced uploaded", "上传", true},
+      {"slice complete tap sliced", "正在上传...", false, 1},
+      {"slice complete tap sliced uploaded", "上传", true, 1},
   };
   EventThread loop;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.events);
     auto state = loop.call([&] {
       UploadGate gate;
+      int uploads = 0;
+      // As onUploadTapped, without the job.
       toolkit::Button button("上传", [&] {
         button.setText("正在上传...");
         button.disable();
-        noteUploadStarted(gate);
+        if (noteUploadStarted(gate)) ++uploads;
       });
       button.disable();
       std::istringstream events(c.events);
@@ -73,9 +83,9 @@ TEST(UploadGate, UploadIsOfferedOnlyWhileNoSlicingRunsAndTheLastOneCompleted) {
         if (event == "tap") button.tap();
         if (event == "uploaded") noteUploadEnded(gate, button);
       }
-      return std::make_pair(button.text(), !button.disabled());
+      return std::make_tuple(button.text(), !button.disabled(), c.uploads < 0 ? -1 : uploads);
     });
-    EXPECT_EQ(state, std::make_pair(c.caption, c.enabled));
+    EXPECT_EQ(state, std::make_tuple(c.caption, c.enabled, c.uploads));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/unique_fd.h"
 #include "result_dialogs.h"
 #include "support.h"
+#include "upload/deployment.h"
 #include "upload/upload_job.h"
 
 namespace {
@@ -244,6 +246,94 @@ TEST_F(UploadJob, MissingKeysAreNamedAndNoClientStarts) {
     EXPECT_EQ(run.doneCalls, 1);
     EXPECT_EQ(toolFolders(), std::vector<std::string>{});
   }
+}
+
+TEST_F(UploadJob, TheClientsOwnWordsOnABadEndpointReachTheDialog) {
+  // The client refuses these on its error stream, with its usage text after.
+  struct Case {
+    std::string endpoint;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"host ", "do3riz: --endpoint must not contain white space"},
+      {"ftp://x", "do3riz: --endpoint must be a host name or an http(s):// address"},
+      {"http://", "do3riz: --endpoint names no host"},
+      {"https://h?x=1", "do3riz: --endpoint must not hold a query ('?')"},
+      {"host/path", "do3riz: --endpoint must be a host name or an http(s):// address"},
+  };
+  std::string job = makeTestDir("bad endpoint/" + keyPath);
+  writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endpoint);
+    setenv("SLIVENTA_ENDPOINT", c.endpoint.c_str(), 1);
+    JobRun run = runJob(job);
+
+    EXPECT_NE(run.out.find("usage: do3riz cp"), std::string::npos) << run.out;
+    EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + c.error)});
+    EXPECT_EQ(tail(run.log, 4),
+              (std::vector<std::string>{"Command finished with error: exit status 2", "上传失败: " + c.error, "onDone",
+                                        "Cleaned up Do3riz temporary files."}));
+    EXPECT_EQ(run.progress, 0);
+    EXPECT_EQ(run.doneCalls, 1);
+    EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(UploadJob, SettingsWithControlCharactersAreNamedNeverShownAndNothingIsSent) {
+  // A server that would see any connection the job made.
+  platform::UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(server.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(server.get(), 64), 0);
+  getsockname(server.get(), reinterpret_cast<sockaddr*>(&a), &len);
+  fcntl(server.get(), F_SETFL, O_NONBLOCK);
+  const std::string listening = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+
+  struct Case {
+    std::string access, secret, endpoint;
+    std::string named;
+  };
+  const std::string injected = "\r\nX-Injected: 1";
+  const std::vector<Case> cases = {
+      {accessKey + injected, secretKey, listening, "SLIVENTA_ACCESS_KEY"},
+      {accessKey, secretKey + "\n", listening, "SLIVENTA_SECRET_KEY"},
+      {accessKey, "\t" + secretKey, listening, "SLIVENTA_SECRET_KEY"},
+      {accessKey, secretKey + "\x7f", listening, "SLIVENTA_SECRET_KEY"},
+      {accessKey, secretKey, listening + injected, "SLIVENTA_ENDPOINT"},
+      {accessKey + "\x1b", secretKey + "\x01", listening + "\x1f", "SLIVENTA_ACCESS_KEY, SLIVENTA_SECRET_KEY, SLIVENTA_ENDPOINT"},
+  };
+  std::string job = makeTestDir("controls/" + keyPath);
+  writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    setenv("SLIVENTA_ACCESS_KEY", c.access.c_str(), 1);
+    setenv("SLIVENTA_SECRET_KEY", c.secret.c_str(), 1);
+    setenv("SLIVENTA_ENDPOINT", c.endpoint.c_str(), 1);
+    JobRun run = runJob(job);
+
+    std::string why = "设置含有控制字符: " + c.named;
+    EXPECT_EQ(run.out, "上传到Ucloud\nlocalPath: " + job + "\nkeyPath: " + keyPath +
+                           "\nTotal .ts files: 0\nTotal .m3u8 files: 1\nTotal files: 1\n");
+    EXPECT_EQ(run.log, (std::vector<std::string>{"上传失败: " + why, "onDone"}));
+    EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + why)});
+    EXPECT_EQ(run.doneCalls, 1);
+    EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+  }
+  EXPECT_LT(accept(server.get(), nullptr, nullptr), 0);
+  EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST(SettingsCheck, AControlCharacterIsAnyC0ByteOrDel) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    std::string text = "key" + std::string(1, static_cast<char>(byte)) + "end";
+    EXPECT_EQ(upload::holdsControl(text), byte < 0x20 || byte == 0x7F);
+  }
+  EXPECT_FALSE(upload::holdsControl("KVRTK_0a1b 中文 ~"));
+  EXPECT_FALSE(upload::holdsControl(""));
 }
 
 TEST_F(UploadJob, TheKeysStandInTheClientsEnvironmentNotOnItsCommandLine) {
