@@ -187,12 +187,49 @@ class UploadControls(unittest.TestCase):
         self.assertEqual(t.stdout().count("上传到Ucloud"), 1)
         self.assertEqual(len(os.listdir(self.out)), 2)
 
+    def test_a_slicing_that_completes_while_an_upload_runs_waits_for_that_upload(self):
+        proxy = HeldProxy(self.s3rver.port)
+        self.addCleanup(proxy.close)
+        self.addCleanup(proxy.release_all)
+        t = self.start(proxy.endpoint)
+        first_id, _ = self.slice()
+
+        # Upload A, held at the server.
+        t.tap_row(t.UPLOAD)
+        wait_for(lambda: proxy.held_count > 0, "the upload to reach the server")
+
+        # Slicing B completes meanwhile.
+        t.tap_row(t.SLICE)
+        wait_for(lambda: t.log_lines().count("视频切片完成") == 2, "the slicing to complete", timeout=60)
+        t.wait_dialog("the completion dialog")
+        tap_dialog_button(t, -1)
+        t.wait_no_dialog()
+        wait_for(lambda: t.row_colour(t.SLICE) in (BUTTON, BUTTON_HOVER), "the slicing controls to come back")
+        # The running upload wins: no second upload of anything.
+        self.assertEqual(t.row_colour(t.UPLOAD), BUTTON_DISABLED)
+        t.tap_row(t.UPLOAD)
+
+        proxy.release_all()
+        wait_for(lambda: "Upload completed!" in t.stdout(), "the upload to end", timeout=60)
+        wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog")
+        tap_dialog_button(t, 1)
+        self.wait_upload_button((BUTTON, BUTTON_HOVER), "the upload button, for B")
+        self.assertEqual(t.stdout().count("上传到Ucloud"), 1)
+        self.assertEqual(t.stdout().count("keyPath: "), 1)
+        self.assertIn("keyPath: " + first_id, t.stdout())
+
     def test_upload_shows_the_result_copies_the_address_and_the_package_plays_back(self):
         t = self.start(self.s3rver.endpoint)
         job_id, job = self.slice()
         self.assertRegex(job_id, "^" + UUID + "$")
         files = sorted(os.listdir(job))
         self.assertEqual(files, ["00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"])
+        # What file browsers leave beside a package is copied too, and the
+        # upload still counts as a success.
+        extras = {"Thumbs.db": b"\x00thumbs", "desktop.ini": b"[.ShellClassInfo]\r\n", ".DS_Store": b"\x00\x01Bud1"}
+        for name, data in extras.items():
+            with open(os.path.join(job, name), "wb") as f:
+                f.write(data)
         sliced_lines = len(t.stdout().splitlines())
 
         t.tap_row(t.UPLOAD)
@@ -214,11 +251,15 @@ class UploadControls(unittest.TestCase):
         self.assertNotIn("S3RVER", t.stdout())
 
         # The record the dialog shows: the one traced just before the
-        # completion; every file arrived, and the size is the package's.
+        # completion; every file arrived, the extra ones too, and the size is
+        # theirs.
         done = out.index("Upload completed!")
-        total = sum(os.path.getsize(os.path.join(job, f)) for f in files)
-        self.assertRegex(out[done - 1], r"^Uploaded: 4, Failed: 0, Total Size: " +
+        total = sum(os.path.getsize(os.path.join(job, f)) for f in files + list(extras))
+        self.assertRegex(out[done - 1], r"^Uploaded: 7, Failed: 0, Total Size: " +
                          size_text(total).replace(".", r"\.") + r", Speed: (\d+\.\d\d MB/s)?$")
+        # Seven files arrived of four counted: the bar stops at full.
+        moves = [float(line[len("Progress: "):]) for line in out if line.startswith("Progress: ")]
+        self.assertEqual(max(moves), 1.0, moves)
 
         # "复制地址" is the dialog's upper button; "关闭" the lower one.
         address = f"https://replay.kovrel.tv/replay/{job_id}/playlist.m3u8"
@@ -239,7 +280,7 @@ class UploadControls(unittest.TestCase):
 
         # The package arrived byte for byte under replay/<uuid>/ ...
         prefix = f"replay/{job_id}/"
-        self.assertEqual(self.s3rver.keys(prefix), {prefix + f for f in files})
+        self.assertEqual(self.s3rver.keys(prefix), {prefix + f for f in files + list(extras)})
         for f in files:
             status, _, body = self.s3rver.get(prefix + f)
             self.assertEqual(status, 200)
