@@ -42,6 +42,25 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
+// A socket on 127.0.0.1 that takes connections into its backlog and never
+// answers them.
+struct ListeningServer {
+  platform::UniqueFd fd{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  std::string endpoint;
+  ListeningServer() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd.get(), 64) != 0 ||
+        getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      fd.reset();
+      return;
+    }
+    endpoint = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  }
+};
+
 class UploadJob : public testing::Test {
  protected:
   void SetUp() override {
@@ -105,6 +124,17 @@ std::string lastErrorText(const std::vector<std::string>& out) {
 }
 
 OpenDialog errorDialog(const std::string& message) { return {"Error", "OK", {message}, {}}; }
+
+// A job over a folder with one playlist that refused its settings: the
+// counts traced, the reason logged and shown, no client and no tool copy.
+void expectSettingsRefused(const JobRun& run, const std::string& job, const std::string& why) {
+  EXPECT_EQ(run.out, "上传到Ucloud\nlocalPath: " + job + "\nkeyPath: " + keyPath +
+                         "\nTotal .ts files: 0\nTotal .m3u8 files: 1\nTotal files: 1\n");
+  EXPECT_EQ(run.log, (std::vector<std::string>{"上传失败: " + why, "onDone"}));
+  EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + why)});
+  EXPECT_EQ(run.doneCalls, 1);
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+}
 
 // A child process of this one as every local user sees it, and its
 // environment.
@@ -238,13 +268,7 @@ TEST_F(UploadJob, MissingKeysAreNamedAndNoClientStarts) {
     for (const char* name : c.empty) setenv(name, "", 1);
     JobRun run = runJob(job);
 
-    std::string why = "未设置 " + c.missing;
-    EXPECT_EQ(run.out, "上传到Ucloud\nlocalPath: " + job + "\nkeyPath: " + keyPath +
-                           "\nTotal .ts files: 0\nTotal .m3u8 files: 1\nTotal files: 1\n");
-    EXPECT_EQ(run.log, (std::vector<std::string>{"上传失败: " + why, "onDone"}));
-    EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + why)});
-    EXPECT_EQ(run.doneCalls, 1);
-    EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+    expectSettingsRefused(run, job, "未设置 " + c.missing);
   }
 }
 
@@ -281,16 +305,10 @@ TEST_F(UploadJob, TheClientsOwnWordsOnABadEndpointReachTheDialog) {
 
 TEST_F(UploadJob, SettingsWithControlCharactersAreNamedNeverShownAndNothingIsSent) {
   // A server that would see any connection the job made.
-  platform::UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(bind(server.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(server.get(), 64), 0);
-  getsockname(server.get(), reinterpret_cast<sockaddr*>(&a), &len);
-  fcntl(server.get(), F_SETFL, O_NONBLOCK);
-  const std::string listening = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  ListeningServer server;
+  ASSERT_TRUE(server.fd);
+  fcntl(server.fd.get(), F_SETFL, O_NONBLOCK);
+  const std::string listening = server.endpoint;
 
   struct Case {
     std::string access, secret, endpoint;
@@ -314,15 +332,9 @@ TEST_F(UploadJob, SettingsWithControlCharactersAreNamedNeverShownAndNothingIsSen
     setenv("SLIVENTA_ENDPOINT", c.endpoint.c_str(), 1);
     JobRun run = runJob(job);
 
-    std::string why = "设置含有控制字符: " + c.named;
-    EXPECT_EQ(run.out, "上传到Ucloud\nlocalPath: " + job + "\nkeyPath: " + keyPath +
-                           "\nTotal .ts files: 0\nTotal .m3u8 files: 1\nTotal files: 1\n");
-    EXPECT_EQ(run.log, (std::vector<std::string>{"上传失败: " + why, "onDone"}));
-    EXPECT_EQ(run.dialogs, std::vector<OpenDialog>{errorDialog("❌ 上传失败\n" + why)});
-    EXPECT_EQ(run.doneCalls, 1);
-    EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+    expectSettingsRefused(run, job, "设置含有控制字符: " + c.named);
   }
-  EXPECT_LT(accept(server.get(), nullptr, nullptr), 0);
+  EXPECT_LT(accept(server.fd.get(), nullptr, nullptr), 0);
   EXPECT_EQ(errno, EAGAIN);
 }
 
@@ -339,16 +351,10 @@ TEST(SettingsCheck, AControlCharacterIsAnyC0ByteOrDel) {
 TEST_F(UploadJob, TheKeysStandInTheClientsEnvironmentNotOnItsCommandLine) {
   // A server that takes connections into its backlog and never answers holds
   // the client at its requests until the socket closes.
-  platform::UniqueFd server(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(bind(server.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(server.get(), 64), 0);
-  getsockname(server.get(), reinterpret_cast<sockaddr*>(&a), &len);
-  std::string held = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
-  setenv("SLIVENTA_ENDPOINT", held.c_str(), 1);
+  ListeningServer listening;
+  ASSERT_TRUE(listening.fd);
+  platform::UniqueFd& server = listening.fd;
+  setenv("SLIVENTA_ENDPOINT", listening.endpoint.c_str(), 1);
 
   std::string job = makeTestDir("held/" + keyPath);
   writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
