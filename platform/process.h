@@ -1,9 +1,9 @@
 #pragma once
 // A child process started from an argument list, without a shell. Its
 // standard input is the null device; one of its output streams, or both
-// together, go to a pipe when asked for, every other to the null device. It inherits the current
-// folder and the environment unless told otherwise before start(). On
-// Windows it gets no console window of its own.
+// together, go to a pipe when asked for, every other to the null device. It
+// inherits the current folder and the environment unless told otherwise
+// before start(). On Windows it gets no console window of its own.
 #include <memory>
 #include <string>
 #include <utility>
