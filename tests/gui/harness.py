@@ -159,7 +159,12 @@ class Tool:
         self.key("ctrl+v")
 
     def clipboard_text(self):
-        return self.display.run("xclip", "-o", "-selection", "clipboard")
+        """The clipboard's text; empty while nobody owns the clipboard yet
+        (xclip -o then fails), as right after xclip -i forked its server."""
+        try:
+            return self.display.run("xclip", "-o", "-selection", "clipboard")
+        except subprocess.CalledProcessError:
+            return ""
 
     def wait_clipboard(self, what):
         """The clipboard's text, once it holds any."""
