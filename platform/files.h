@@ -44,6 +44,14 @@ struct OpenedFile {
 };
 OpenedFile openFileForReading(const std::string& path);
 
+// A whole file's bytes, read in binary mode; error holds "open PATH: reason"
+// or "read PATH: reason" when it cannot be read, and then there are none.
+struct FileBytes {
+  std::string bytes;
+  std::string error;
+};
+FileBytes readWholeFile(const std::string& path);
+
 // Whether the path names a folder (following links).
 bool isFolder(const std::string& path);
 // Whether anything is at the path (following links).

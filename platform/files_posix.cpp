@@ -73,6 +73,20 @@ OpenedFile openFileForReading(const std::string& path) {
   return out;
 }
 
+FileBytes readWholeFile(const std::string& path) {
+  FileBytes out;
+  OpenedFile opened = openFileForReading(path);
+  if (!opened.error.empty()) return {"", opened.error};
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {"", "read " + path + ": " + std::strerror(errno)};
+    if (n == 0) return out;
+    out.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool isFolder(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -111,6 +111,23 @@ OpenedFile openFileForReading(const std::string& path) {
   return out;
 }
 
+FileBytes readWholeFile(const std::string& path) {
+  UniqueHandle file(::CreateFileW(toWidePath(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {"", "open " + path + ": " + fileReason(::GetLastError())};
+  FileBytes out;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+      return {"", "read " + path + ": " + fileReason(::GetLastError())};
+    }
+    if (got == 0) return out;
+    out.bytes.append(buffer, got);
+  }
+}
+
 bool isFolder(const std::string& path) {
   DWORD attributes = ::GetFileAttributesW(toWidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
