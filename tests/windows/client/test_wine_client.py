@@ -18,7 +18,8 @@ import uuid
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "storage_client"))
-from storage_peers import Config, FaultProxy, Report, S3rver, copy_args, write_files  # noqa: E402
+from storage_peers import (FaultProxy, Report, copy_args, self_signed_certificate, share_s3rver,  # noqa: E402
+                           write_files)
 
 
 def windows_path(path):
@@ -38,21 +39,10 @@ def run_client(args):
         return result.returncode, Report(out.read())
 
 
-def localhost_certificate(folder):
-    """Schannel matches no certificate made out to an IP address."""
-    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-days", "1", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
-                    "-keyout", key, "-out", cert], check=True, capture_output=True)
-    return cert, key
-
-
 class WineClient(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
-        cls.s3rver = S3rver()
-        cls.addClassCleanup(cls.s3rver.close)
+        share_s3rver(cls)
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="sliventa-wine-client-")
@@ -92,7 +82,8 @@ class WineClient(unittest.TestCase):
         self.assertEqual(self.s3rver.keys(f"replay/{self.job_id}/"), set())
 
     def test_an_upload_over_https_through_schannel(self):
-        server = FaultProxy(upstream_port=self.s3rver.port, tls=localhost_certificate(self.work))
+        # Schannel matches no certificate made out to an IP address.
+        server = FaultProxy(upstream_port=self.s3rver.port, tls=self_signed_certificate(self.work, "localhost"))
         self.addCleanup(server.close)
         files = {"00000000.ts": os.urandom(10_000), "playlist.m3u8": b"#EXTM3U\n"}
         job = write_files(os.path.join(self.work, self.job_id), files)
