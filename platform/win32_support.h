@@ -27,7 +27,9 @@ std::wstring toWidePath(std::string_view utf8);
 // trailing line end and full stop Windows adds.
 std::string describeSystemError(DWORD code);
 // "op: reason" with that message.
-inline std::string describeError(const std::string& op, DWORD code) { return op + ": " + describeSystemError(code); }
+inline std::string describeError(const std::string& op, DWORD code) {
+  return op + ": " + describeSystemError(code);
+}
 inline std::string describeLastError(const std::string& op) { return describeError(op, ::GetLastError()); }
 
 // Owns one handle and closes it.
