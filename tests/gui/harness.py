@@ -159,7 +159,11 @@ class Tool:
         self.key("ctrl+v")
 
     def clipboard_text(self):
-        return self.display.run("xclip", "-o", "-selection", "clipboard")
+        """The clipboard's text; empty while no program serves it yet (xclip
+        then fails)."""
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.display.env(), capture_output=True,
+                           timeout=deadline(20))
+        return r.stdout.decode() if r.returncode == 0 else ""
 
     def wait_clipboard(self, what):
         """The clipboard's text, once it holds any."""
