@@ -2,6 +2,7 @@
 // Writing this process's standard streams; creating files and folders that
 // must not exist yet. Paths are UTF-8 text; files are binary, byte for byte.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,18 +44,38 @@ struct OpenedFile {
 };
 OpenedFile openFileForReading(const std::string& path);
 
+// A whole file's bytes, read in binary mode; error holds "open PATH: reason"
+// or "read PATH: reason" when it cannot be read, and then there are none.
+struct FileBytes {
+  std::string bytes;
+  std::string error;
+};
+FileBytes readWholeFile(const std::string& path);
+
 // Whether the path names a folder (following links).
 bool isFolder(const std::string& path);
 // Whether anything is at the path (following links).
 bool pathExists(const std::string& path);
 
 // The names in a folder, without "." and "..", in the order the system
-// gives them; error holds "PATH: reason" when it cannot be read.
+// gives them; error holds "PATH: reason" when it cannot be read (missing,
+// not a folder, no access), and then there are no names: never those of
+// another folder.
 struct FolderNames {
   std::vector<std::string> names;
   std::string error;
 };
 FolderNames readFolderNames(const std::string& path);
+
+// What is at a path: the entry itself (a symbolic link, on Windows also a
+// junction, counts as a link) or, when following, what it leads to.
+enum class PathKind { missing, file, folder, link, fifo, socket, device, other };
+struct PathInfo {
+  PathKind kind = PathKind::missing;
+  std::uint64_t size = 0;  // of a file
+  std::string reason;      // why the path could not be examined (kind missing)
+};
+PathInfo examinePath(const std::string& path, bool followLinks);
 
 // The length of an absolute path's root ("/"; on Windows also a drive's
 // "C:/" or "C:\\"), 0 for a relative path.

@@ -73,6 +73,20 @@ OpenedFile openFileForReading(const std::string& path) {
   return out;
 }
 
+FileBytes readWholeFile(const std::string& path) {
+  FileBytes out;
+  OpenedFile opened = openFileForReading(path);
+  if (!opened.error.empty()) return {"", opened.error};
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {"", "read " + path + ": " + std::strerror(errno)};
+    if (n == 0) return out;
+    out.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool isFolder(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -96,6 +110,32 @@ FolderNames readFolderNames(const std::string& path) {
   }
   ::closedir(dir);
   return out;
+}
+
+PathInfo examinePath(const std::string& path, bool followLinks) {
+  PathInfo info;
+  struct stat st{};
+  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+    info.reason = std::strerror(errno);
+    return info;
+  }
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  if (S_ISREG(st.st_mode)) {
+    info.kind = PathKind::file;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = PathKind::folder;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = PathKind::link;
+  } else if (S_ISFIFO(st.st_mode)) {
+    info.kind = PathKind::fifo;
+  } else if (S_ISSOCK(st.st_mode)) {
+    info.kind = PathKind::socket;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    info.kind = PathKind::device;
+  } else {
+    info.kind = PathKind::other;
+  }
+  return info;
 }
 
 std::size_t pathRootLength(std::string_view path) { return path.starts_with('/') ? 1 : 0; }

@@ -14,9 +14,22 @@ namespace platform {
 std::wstring toWide(std::string_view utf8);
 std::string fromWide(std::wstring_view utf16);
 
-// "op: reason" with the system's message for the error code, in UTF-8 and
-// without the trailing line end and full stop Windows adds.
-std::string describeError(const std::string& op, DWORD code);
+// A path for the system's file calls. An absolute one (C:\… or
+// \\server\share\…, either slash) in the extended-length form, \\?\C:\… or
+// \\?\UNC\server\share\…, resolved first as the system resolves the ordinary
+// form (separators, "." and ".."), since the extended form is taken as it
+// is: so it reaches past 260 characters without a manifest entry. Relative
+// and drive-relative paths and those already in a \\?\ or \\.\ form stay as
+// they are. Texts shown or handed to other programs keep the ordinary form.
+std::wstring toWidePath(std::string_view utf8);
+
+// The system's message for the error code, in UTF-8 and without the
+// trailing line end and full stop Windows adds.
+std::string describeSystemError(DWORD code);
+// "op: reason" with that message.
+inline std::string describeError(const std::string& op, DWORD code) {
+  return op + ": " + describeSystemError(code);
+}
 inline std::string describeLastError(const std::string& op) { return describeError(op, ::GetLastError()); }
 
 // Owns one handle and closes it.

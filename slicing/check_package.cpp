@@ -1,18 +1,13 @@
 #include "slicing/check_package.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
-#include "platform/utf8_path.h"
+#include "platform/files.h"
 
 namespace slicing {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view playlistName = "playlist.m3u8";
 
@@ -36,14 +31,16 @@ std::vector<std::string> readLines(const std::string& text) {
 
 }  // namespace
 
+// Through the platform's file calls, which on Windows reach a job folder
+// past 260 characters; std::filesystem's stat and fopen under mingw do not.
 std::string checkPackage(const std::string& jobDir) {
-  const fs::path dir = platform::pathFromUtf8(jobDir);
-  const fs::path playlistPath = dir / playlistName;
-  std::error_code ec;
-  if (!fs::is_regular_file(playlistPath, ec)) return "缺少 " + std::string(playlistName);
-  std::ifstream in(playlistPath, std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  if (!in.is_open() || in.bad()) return "无法读取 " + std::string(playlistName);
+  const std::string playlistPath = platform::joinPath(jobDir, std::string(playlistName));
+  if (platform::examinePath(playlistPath, true).kind != platform::PathKind::file) {
+    return "缺少 " + std::string(playlistName);
+  }
+  platform::FileBytes read = platform::readWholeFile(playlistPath);
+  if (!read.error.empty()) return "无法读取 " + std::string(playlistName);
+  const std::string& text = read.bytes;
 
   std::vector<std::string> lines = readLines(text);
   if (lines.empty()) return std::string(playlistName) + " 是空的";
@@ -56,10 +53,9 @@ std::string checkPackage(const std::string& jobDir) {
     if (line.starts_with('#')) continue;
     ++segments;
     // The segmenter lists its segments by name, relative to the playlist.
-    fs::path segment = dir / platform::pathFromUtf8(line);
-    if (!fs::is_regular_file(segment, ec)) return "缺少切片 " + line;
-    auto size = fs::file_size(segment, ec);
-    if (ec || size == 0) return "切片 " + line + " 是空的";
+    platform::PathInfo segment = platform::examinePath(platform::joinPath(jobDir, line), true);
+    if (segment.kind != platform::PathKind::file) return "缺少切片 " + line;
+    if (segment.size == 0) return "切片 " + line + " 是空的";
   }
   if (segments == 0) return std::string(playlistName) + " 未列出任何切片";
   return "";

@@ -1,30 +1,38 @@
 #include "local_tree.h"
 
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
+#include "platform/files.h"
 #include "read_only_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-LocalTreeResult fail(const fs::path& where, const std::error_code& ec) {
+using platform::PathKind;
+
+LocalTreeResult fail(std::string error) {
   LocalTreeResult result;
-  result.error = utf8FromPath(where) + ": " + ec.message();
+  result.error = std::move(error);
   return result;
 }
 
-std::string kindText(fs::file_type type) {
-  switch (type) {
-    case fs::file_type::fifo:
+LocalTreeResult fail(const fs::path& where, const std::string& reason) {
+  return fail(utf8FromPath(where) + ": " + reason);
+}
+
+std::string kindText(PathKind kind) {
+  switch (kind) {
+    case PathKind::fifo:
       return "a FIFO";
-    case fs::file_type::socket:
+    case PathKind::socket:
       return "a socket";
-    case fs::file_type::block:
-    case fs::file_type::character:
+    case PathKind::device:
       return "a device";
-    case fs::file_type::directory:
+    case PathKind::folder:
       return "a folder";
     default:
       return "not a regular file";
@@ -37,48 +45,45 @@ std::string skippedText(const fs::path& path, const std::string& why) {
 
 }  // namespace
 
+// The platform's calls, not std::filesystem's: under mingw those list another
+// folder past 260 characters and cannot take the extended-length form.
 LocalTreeResult listRegularFiles(const fs::path& root) {
-  std::error_code ec;
-  auto rootStatus = fs::status(root, ec);
-  if (ec) return fail(root, ec);
-  if (!fs::is_directory(rootStatus)) {
-    return fail(root, std::make_error_code(std::errc::not_a_directory));
-  }
+  platform::PathInfo rootInfo = platform::examinePath(utf8FromPath(root), true);
+  if (rootInfo.kind == PathKind::missing) return fail(root, rootInfo.reason);
+  if (rootInfo.kind != PathKind::folder) return fail(root, std::strerror(ENOTDIR));
 
   LocalTreeResult result;
   std::vector<fs::path> folders{root};
   while (!folders.empty()) {
     fs::path folder = std::move(folders.back());
     folders.pop_back();
-    fs::directory_iterator it(folder, ec);
-    if (ec) return fail(folder, ec);
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      const fs::path& path = it->path();
-      auto own = it->symlink_status(ec);
-      if (ec) return fail(path, ec);
-      fs::file_status target = own;
-      if (fs::is_symlink(own)) {
-        target = fs::status(path, ec);
-        if (ec || !fs::exists(target)) {
-          result.skipped.push_back(
-              skippedText(path, "a symbolic link that leads nowhere" + (ec ? " (" + ec.message() + ")" : "")));
-          ec.clear();
+    platform::FolderNames listing = platform::readFolderNames(utf8FromPath(folder));
+    if (!listing.error.empty()) return fail(listing.error);
+    for (const std::string& name : listing.names) {
+      fs::path path = folder / pathFromUtf8(name);
+      std::string text = utf8FromPath(path);
+      platform::PathInfo own = platform::examinePath(text, false);
+      if (own.kind == PathKind::missing) return fail(path, own.reason);
+      platform::PathInfo target = own;
+      if (own.kind == PathKind::link) {
+        target = platform::examinePath(text, true);
+        if (target.kind == PathKind::missing) {
+          result.skipped.push_back(skippedText(path, "a symbolic link that leads nowhere (" + target.reason + ")"));
           continue;
         }
-        if (!fs::is_regular_file(target)) {
-          result.skipped.push_back(skippedText(path, "a symbolic link to " + kindText(target.type())));
+        if (target.kind != PathKind::file) {
+          result.skipped.push_back(skippedText(path, "a symbolic link to " + kindText(target.kind)));
           continue;
         }
       }
-      if (fs::is_directory(own)) {
+      if (own.kind == PathKind::folder) {
         folders.push_back(path);
-      } else if (fs::is_regular_file(target)) {
+      } else if (target.kind == PathKind::file) {
         result.files.push_back({path, genericUtf8FromPath(path.lexically_relative(root))});
       } else {
-        result.skipped.push_back(skippedText(path, kindText(target.type())));
+        result.skipped.push_back(skippedText(path, kindText(target.kind)));
       }
     }
-    if (ec) return fail(folder, ec);
   }
   std::sort(result.files.begin(), result.files.end(),
             [](const LocalFile& a, const LocalFile& b) { return a.relativePath < b.relativePath; });

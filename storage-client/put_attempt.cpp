@@ -145,6 +145,11 @@ PutAttemptStart startPutAttempt(const PutRequest& request, const SigningSettings
   curl_easy_setopt(easy, CURLOPT_PASSWORD, signing.secretKey.c_str());
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Schannel's strict revocation check fails every transfer where the
+  // certificate's revocation server cannot be reached (behind many corporate
+  // proxies); best effort still checks where it can. Other TLS back ends
+  // ignore the option.
+  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -1,20 +1,11 @@
 #include <windows.h>
 
+#include "platform/win32_support.h"
 #include "read_only_file.h"
 
 namespace {
 
-std::string systemReason(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide(text ? text : L"", length);
-  if (text) ::LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) wide.pop_back();
-  if (wide.empty()) return "error " + std::to_string(code);
-  return utf8FromPath(std::filesystem::path(wide));
-}
+using platform::describeSystemError;
 
 HANDLE handleOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
@@ -22,9 +13,12 @@ HANDLE handleOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native);
 
 std::string ReadOnlyFile::open(const std::filesystem::path& path) {
   close();
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return systemReason(::GetLastError());
+  // In the extended-length form, so that a job folder past 260 characters
+  // is read too.
+  HANDLE h = ::CreateFileW(platform::toWidePath(utf8FromPath(path)).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return describeSystemError(::GetLastError());
   native_ = reinterpret_cast<std::intptr_t>(h);
   return "";
 }
@@ -37,7 +31,7 @@ FileStampResult ReadOnlyFile::readStamp() const {
     return result;
   }
   if (!::GetFileInformationByHandle(handleOf(native_), &info)) {
-    result.error = systemReason(::GetLastError());
+    result.error = describeSystemError(::GetLastError());
     return result;
   }
   if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
@@ -62,7 +56,7 @@ std::ptrdiff_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::siz
   if (!::ReadFile(handleOf(native_), buffer, want, &got, &at)) {
     DWORD code = ::GetLastError();
     if (code == ERROR_HANDLE_EOF) return 0;
-    if (error) *error = systemReason(code);
+    if (error) *error = describeSystemError(code);
     return -1;
   }
   return static_cast<std::ptrdiff_t>(got);

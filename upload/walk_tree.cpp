@@ -1,13 +1,10 @@
 #include "upload/walk_tree.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/utf8_path.h"
-
-namespace fs = std::filesystem;
 
 namespace upload {
 namespace {
@@ -20,14 +17,12 @@ struct Examined {
 Examined examine(const std::string& path) {
   Examined e;
   e.info.name = platform::utf8FromPath(platform::pathFromUtf8(path).filename());
-  std::error_code ec;
-  fs::file_status status = fs::symlink_status(platform::pathFromUtf8(path), ec);
-  if (ec || !fs::exists(status)) {
-    if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    e.error = "lstat " + path + ": " + ec.message();
+  platform::PathInfo found = platform::examinePath(path, false);
+  if (found.kind == platform::PathKind::missing) {
+    e.error = "lstat " + path + ": " + found.reason;
     return e;
   }
-  e.info.isDir = fs::is_directory(status);
+  e.info.isDir = found.kind == platform::PathKind::folder;
   return e;
 }
 
@@ -36,19 +31,13 @@ struct Listing {
   std::string error;
 };
 
+// Through the platform's listing: mingw's std::filesystem lists another
+// folder (the current one) for a path past 260 characters.
 Listing listFolder(const std::string& path) {
-  Listing l;
-  std::error_code ec;
-  fs::directory_iterator it(platform::pathFromUtf8(path), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    l.names.push_back(platform::utf8FromPath(it->path().filename()));
-  }
-  if (ec) {
-    l.error = "open " + path + ": " + ec.message();
-    l.names.clear();
-  }
-  std::sort(l.names.begin(), l.names.end());
-  return l;
+  platform::FolderNames read = platform::readFolderNames(path);
+  if (!read.error.empty()) return {{}, "open " + read.error};
+  std::sort(read.names.begin(), read.names.end());
+  return {std::move(read.names), ""};
 }
 
 std::string walkEntry(const std::string& path, const EntryInfo& info, const WalkVisitor& visit) {

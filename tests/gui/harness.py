@@ -12,7 +12,7 @@ import time
 
 # After this folder: the storage client's tests have a test_upload too.
 sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "storage_client"))
-from storage_peers import Config, S3rver  # noqa: E402
+from storage_peers import share_s3rver  # noqa: E402
 
 BIN = os.environ.get("SLIVENTA_BIN", "")
 
@@ -310,9 +310,7 @@ def share_fixtures(case, video=None, seconds=12, noisy=False, s3rver=False):
     video file name, case.video is a test video (see make_video) made once;
     with s3rver, case.s3rver is an S3 server on 127.0.0.1."""
     if s3rver:
-        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
-        case.s3rver = S3rver()
-        case.addClassCleanup(case.s3rver.close)
+        share_s3rver(case)
     case.display = Display()
     case.addClassCleanup(case.display.close)
     if video:

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/temp_dir.h"
 #include "support.h"
@@ -76,4 +81,92 @@ TEST(WriteStandardStream, TraceAndLogLinesReachTheirPipeByteForByte) {
     ASSERT_GE(bytes.size(), c.tail.size()) << c.mode;
     EXPECT_EQ(bytes.substr(bytes.size() - c.tail.size()), c.tail) << c.mode;
   }
+}
+
+using ReadFolderNames = Scratch;
+
+TEST_F(ReadFolderNames, ListsOnlyThatFolderAndRefusesWhatIsNoFolder) {
+  ASSERT_EQ(platform::makeDir(path("子"), 0755), "");
+  ASSERT_EQ(platform::makeDir(path("empty"), 0755), "");
+  ASSERT_EQ(platform::writeNewFile(path("a.ts"), bytesOf("a"), 0644), "");
+  platform::FolderNames listed = platform::readFolderNames(dir.path());
+  EXPECT_EQ(listed.error, "");
+  std::sort(listed.names.begin(), listed.names.end());
+  EXPECT_EQ(listed.names, (std::vector<std::string>{"a.ts", "empty", "子"}));
+  platform::FolderNames empty = platform::readFolderNames(path("empty"));
+  EXPECT_EQ(empty.error, "");
+  EXPECT_EQ(empty.names, std::vector<std::string>{});
+
+  // Never an empty listing, nor another folder's.
+  for (const std::string& p : {path("missing"), path("a.ts"), platform::joinPath(path("missing"), "deeper")}) {
+    platform::FolderNames refused = platform::readFolderNames(p);
+    EXPECT_EQ(refused.error.rfind(p + ": ", 0), 0u) << refused.error;
+    EXPECT_GT(refused.error.size(), (p + ": ").size()) << refused.error;
+    EXPECT_EQ(refused.names, std::vector<std::string>{}) << p;
+  }
+}
+
+using ExaminePath = Scratch;
+
+TEST_F(ExaminePath, TellsFilesFromFoldersAndNamesWhatIsMissing) {
+  ASSERT_EQ(platform::makeDir(path("folder"), 0755), "");
+  ASSERT_EQ(platform::writeNewFile(path("视频.ts"), bytesOf("12345"), 0644), "");
+  struct Case {
+    std::string path;
+    platform::PathKind kind;
+    std::uint64_t size;
+  } cases[] = {
+      {path("folder"), platform::PathKind::folder, 0},
+      {path("视频.ts"), platform::PathKind::file, 5},
+      {path("missing"), platform::PathKind::missing, 0},
+      {platform::joinPath(path("missing"), "x"), platform::PathKind::missing, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool follow : {false, true}) {
+      platform::PathInfo info = platform::examinePath(c.path, follow);
+      EXPECT_EQ(info.kind, c.kind) << c.path;
+      if (c.kind == platform::PathKind::file) {
+        EXPECT_EQ(info.size, c.size) << c.path;
+      }
+      EXPECT_EQ(info.reason.empty(), c.kind != platform::PathKind::missing) << c.path << ": " << info.reason;
+    }
+  }
+  EXPECT_EQ(platform::examinePath(path("missing"), false).reason, "No such file or directory");
+}
+
+// Windows takes an ordinary path only up to 260 characters; the platform's
+// calls reach further. What a test makes is removed the deepest first, before
+// the scratch folder: std::filesystem's remove_all lists through mingw's
+// opendir, which fails past 260 characters.
+struct LongPaths : Scratch {
+  void TearDown() override {
+    std::error_code ignored;
+    for (auto p = made.rbegin(); p != made.rend(); ++p) std::filesystem::remove(fromUtf8(*p), ignored);
+  }
+  std::vector<std::string> made;
+};
+
+TEST_F(LongPaths, FoldersAndFilesPastTwoHundredSixtyCharacters) {
+  std::string deep = dir.path();
+  for (int level = 0; deep.size() < 340; ++level) {
+    deep = platform::joinPath(deep, "层级 folder " + std::to_string(level) + std::string(40, 'x'));
+    ASSERT_EQ(platform::makeDir(deep, 0755), "") << deep.size();
+    made.push_back(deep);
+  }
+  std::string file = platform::joinPath(deep, "00000000.ts");
+  ASSERT_GT(file.size(), 300u);
+  ASSERT_EQ(platform::writeNewFile(file, bytesOf("segment"), 0644), "");
+  made.push_back(file);
+
+  EXPECT_TRUE(platform::isFolder(deep));
+  EXPECT_TRUE(platform::pathExists(file));
+  platform::PathInfo info = platform::examinePath(file, false);
+  EXPECT_EQ(info.kind, platform::PathKind::file) << info.reason;
+  EXPECT_EQ(info.size, 7u);
+  platform::FolderNames listed = platform::readFolderNames(deep);
+  EXPECT_EQ(listed.error, "");
+  EXPECT_EQ(listed.names, std::vector<std::string>{"00000000.ts"});
+  platform::OpenedFile opened = platform::openFileForReading(file);
+  EXPECT_EQ(opened.error, "");
+  EXPECT_TRUE(opened.fd);
 }

@@ -1,5 +1,6 @@
 // What only Windows does: its own argument splitting, its temporary folder,
-// backslash joins, and program files that cannot go while they run.
+// backslash joins, program files that cannot go while they run, and the
+// extended-length form of paths.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/line_scanner.h"
 #include "platform/temp_dir.h"
+#include "platform/win32_support.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -98,4 +100,31 @@ TEST(ChildProcess, AGivenVariableReplacesAnInheritedOneWhateverTheCaseOfItsName)
     EXPECT_EQ(run.lines[2], c.expected) << c.set;
   }
   ::SetEnvironmentVariableW(L"SLIVENTA_PLATFORM_CASE", nullptr);
+}
+
+TEST(ToWidePath, AbsolutePathsTakeTheExtendedLengthFormResolvedAsTheOrdinaryOne) {
+  const std::string deep = "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b');
+  struct Case {
+    std::string path, expected;
+  } cases[] = {
+      {R"(C:\out\job)", R"(\\?\C:\out\job)"},
+      {"C:/out/视频 目录/job", R"(\\?\C:\out\视频 目录\job)"},
+      {R"(C:\out\.\x\..\job)", R"(\\?\C:\out\job)"},
+      {R"(C:\..\out)", R"(\\?\C:\out)"},
+      {R"(C:\out\\job\)", R"(\\?\C:\out\job\)"},
+      {R"(\\server\share\x\..\job)", R"(\\?\UNC\server\share\job)"},
+      {"//server/share/job", R"(\\?\UNC\server\share\job)"},
+      {deep, R"(\\?\)" + deep},
+      // Already in a form the system takes as it is.
+      {R"(\\?\C:\out\..\job)", R"(\\?\C:\out\..\job)"},
+      {R"(\\?\UNC\server\share\job)", R"(\\?\UNC\server\share\job)"},
+      {R"(\\.\pipe\sliventa)", R"(\\.\pipe\sliventa)"},
+      // Relative to the current folder or drive: as they are.
+      {R"(out\job)", R"(out\job)"},
+      {"../out/./job", "../out/./job"},
+      {"C:out", "C:out"},
+      {R"(\out\job)", R"(\out\job)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::fromWide(platform::toWidePath(c.path)), c.expected) << c.path;
 }

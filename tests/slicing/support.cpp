@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/process.h"
-#include "platform/utf8_path.h"
 #include "slicing/slice_video.h"
 #include "toolkit/widgets.h"
 
@@ -155,10 +155,9 @@ SliceJobRun runSliceJob(const std::string& input, const std::string& jobDir) {
   }, widgets.upload, widgets.window);
   bool ended = done->get_future().wait_for(std::chrono::seconds(120)) == std::future_status::ready;
   SliceJobRun run{readOutcome(widgets, logLines(testing::internal::GetCapturedStderr())), ended, {}};
-  fs::path dir = platform::pathFromUtf8(jobDir);
-  if (fs::exists(dir)) {
-    for (const auto& e : fs::directory_iterator(dir)) run.files.push_back(platform::utf8FromPath(e.path().filename()));
-  }
+  // The platform's listing: mingw's directory_iterator lists another folder
+  // past 260 characters.
+  run.files = platform::readFolderNames(jobDir).names;
   std::sort(run.files.begin(), run.files.end());
   return run;
 }

@@ -196,6 +196,14 @@ class S3rver:
         return {k.text for k in ElementTree.fromstring(body).findall("s3:Contents/s3:Key", ns)}
 
 
+def share_s3rver(case):
+    """For a test class's setUpClass: case.s3rver, an s3rver from
+    SLIVENTA_S3RVER_HOME, stopped by the class's clean-up."""
+    Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
+    case.s3rver = S3rver()
+    case.addClassCleanup(case.s3rver.close)
+
+
 # --- fault proxy -----------------------------------------------------------
 
 class FaultProxy:
@@ -325,11 +333,13 @@ def closed_port():
         return s.getsockname()[1]
 
 
-def self_signed_certificate(folder):
-    """A certificate for 127.0.0.1 that no CA vouches for: (certfile, keyfile)."""
+def self_signed_certificate(folder, name="127.0.0.1"):
+    """A certificate for the address or host name that no CA vouches for:
+    (certfile, keyfile)."""
     cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    kind = "IP" if re.fullmatch(r"[\d.]+", name) else "DNS"
     subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-nodes", "-days", "1", "-subj", f"/CN={name}", "-addext", f"subjectAltName={kind}:{name}",
                     "-keyout", key, "-out", cert], check=True, capture_output=True)
     return cert, key
 

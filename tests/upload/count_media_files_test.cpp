@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "support.h"
+#include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "upload/count_media_files.h"
 
 namespace fs = std::filesystem;
@@ -42,4 +47,43 @@ TEST(CountFile, HandsAnErrorOnAndPassesFoldersOver) {
   EXPECT_EQ(upload::countFile("/j/y.m3u8", {"y.m3u8", false}, "", counts), "");
   EXPECT_EQ(counts.segments, 0);
   EXPECT_EQ(counts.playlists, 1);
+}
+
+namespace {
+
+// Removes what a test made, the deepest first: std::filesystem's remove_all
+// lists through mingw's opendir, which fails past 260 characters.
+struct MadeInOrder {
+  std::vector<std::string> paths;
+  ~MadeInOrder() {
+    std::error_code ignored;
+    for (auto p = paths.rbegin(); p != paths.rend(); ++p) fs::remove(platform::pathFromUtf8(*p), ignored);
+  }
+};
+
+}  // namespace
+
+// Past 260 characters mingw's own listing read the current folder instead:
+// a wrong count, or an error naming an entry of that other folder.
+TEST(CountMediaFiles, CountsAJobFolderPastTwoHundredSixtyCharacters) {
+  MadeInOrder made;
+  std::string job = makeTestDir("count-deep");
+  for (int level = 0; job.size() < 340; ++level) {
+    job = platform::joinPath(job, "输出 " + std::to_string(level) + std::string(50, 'x'));
+    ASSERT_EQ(platform::makeDir(job, 0755), "");
+    made.paths.push_back(job);
+  }
+  std::string sub = platform::joinPath(job, "sub");
+  ASSERT_EQ(platform::makeDir(sub, 0755), "");
+  made.paths.push_back(sub);
+  for (const std::string& file : {platform::joinPath(job, "00000000.ts"), platform::joinPath(job, "00000001.ts"),
+                                  platform::joinPath(job, "playlist.m3u8"), platform::joinPath(sub, "00000002.ts")}) {
+    ASSERT_EQ(platform::writeNewFile(file, {}, 0644), "") << file;
+    made.paths.push_back(file);
+  }
+
+  upload::MediaCountResult got = upload::countMediaFiles(job);
+  EXPECT_EQ(got.error, "");
+  EXPECT_EQ(got.counts.segments, 3);
+  EXPECT_EQ(got.counts.playlists, 1);
 }

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(here, "..", "..", "gui"))
 from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, DARK_ROW_COLOURS, INPUT,  # noqa: E402
                      PRIMARY, Display, Tool, deadline, dialog_buttons, make_video,
                      tap_dialog_button, wait_for)
-from storage_peers import Config, S3rver  # noqa: E402
+from storage_peers import share_s3rver  # noqa: E402
 from test_upload import UUID  # noqa: E402
 
 TITLE = "Sliventa 视频切片上传工具"
@@ -96,9 +96,7 @@ def rows_in(tool, colours):
 class WineWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        Config.s3rver_home = os.environ.get("SLIVENTA_S3RVER_HOME")
-        cls.s3rver = S3rver()
-        cls.addClassCleanup(cls.s3rver.close)
+        share_s3rver(cls)
         cls.display = wine_display()
         cls.addClassCleanup(cls.display.close)
         cls.media = tempfile.mkdtemp(prefix="sliventa-media-")

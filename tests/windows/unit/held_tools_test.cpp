@@ -1,6 +1,7 @@
 // The Windows build's held programs, run under Wine: their copies' names and
-// folders, their removal while one still runs, and a whole slicing job on a
-// video with CJK characters and blanks in its paths.
+// folders, their removal while one still runs, and whole slicing jobs on a
+// video with CJK characters and blanks in its paths and into a job folder
+// past 260 characters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/line_scanner.h"
 #include "platform/log.h"
 #include "platform/process.h"
@@ -17,6 +19,7 @@
 #include "slicing/tool_copy.h"
 #include "slicing/tool_resources.h"
 #include "support.h"
+#include "upload/count_media_files.h"
 
 namespace fs = std::filesystem;
 using slicing::toolResources;
@@ -154,4 +157,35 @@ TEST(HeldTools, SlicesAVideoWithCjkAndBlankPathsIntoAJobFolderNamedWithBackslash
   std::string playlist = readBytes(pathOf(jobDir) / "playlist.m3u8");
   EXPECT_NE(playlist.find("#EXT-X-ENDLIST"), std::string::npos);
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+}
+
+TEST(HeldTools, SlicesIntoAJobFolderPastTwoHundredSixtyCharactersThatIsCountedWhole) {
+  // Removed the deepest first: std::filesystem's remove_all lists through
+  // mingw's opendir, which fails past 260 characters.
+  std::vector<std::string> made;
+  struct RemoveMade {
+    std::vector<std::string>& paths;
+    ~RemoveMade() {
+      std::error_code ignored;
+      for (auto p = paths.rbegin(); p != paths.rend(); ++p) fs::remove(pathOf(*p), ignored);
+    }
+  } removeMade{made};
+  std::string jobDir = privateTemp();
+  for (int level = 0; jobDir.size() < 320; ++level) {
+    jobDir = platform::joinPath(jobDir, "输出 " + std::to_string(level) + std::string(50, 'x'));
+    ASSERT_EQ(platform::makeDir(jobDir, 0755), "");
+    made.push_back(jobDir);
+  }
+
+  SliceJobRun run = runSliceJob(FIXTURE_VIDEO, jobDir);
+  for (const std::string& name : run.files) made.push_back(platform::joinPath(jobDir, name));
+  ASSERT_TRUE(run.ended);
+  ASSERT_EQ(run.dialogs.size(), 1u);
+  EXPECT_EQ(run.dialogs[0].title, "完成") << run.dialogs[0].message;
+  EXPECT_EQ(run.files, (std::vector<std::string>{"00000000.ts", "00000001.ts", "00000002.ts", "playlist.m3u8"}));
+
+  upload::MediaCountResult counted = upload::countMediaFiles(jobDir);
+  EXPECT_EQ(counted.error, "");
+  EXPECT_EQ(counted.counts.segments, 3);
+  EXPECT_EQ(counted.counts.playlists, 1);
 }
