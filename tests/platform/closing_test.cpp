@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -69,15 +66,6 @@ class Jobs {
   std::vector<std::string> folders_;
 };
 
-bool waitUntil(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 // Closes amid jobs that keep making folders and starting children, then
 // exits 0 when every child has ended and no folder is left, else 1.
 void closeAmidJobs(const std::string& never) {
@@ -85,26 +73,16 @@ void closeAmidJobs(const std::string& never) {
   jobs->start(2, 4);
   bool busy = waitUntil([&] { return jobs->started() >= 20; });
   platform::endWorkLeftRunning();
-  int failures = 0;
-  auto check = [&](bool held, const char* what) {
-    if (!held) {
-      std::fprintf(stderr, "not so: %s\n", what);
-      ++failures;
-    }
-  };
-  check(busy, "the jobs got going");
+  Findings findings;
+  findings.check(busy, "the jobs got going");
   // The owners see their children end; a thread that was about to start
   // one or make a folder waits for the process end instead.
-  check(waitUntil([&] { return jobs->waited() == jobs->started(); }), "every child started has ended");
-  check(jobs->killed() >= 2, "the long jobs' children were ended");
+  findings.check(waitUntil([&] { return jobs->waited() == jobs->started(); }), "every child started has ended");
+  findings.check(jobs->killed() >= 2, "the long jobs' children were ended");
   for (const std::string& folder : jobs->folders()) {
-    if (std::filesystem::exists(fromUtf8(folder))) {
-      std::fprintf(stderr, "left: %s\n", folder.c_str());
-      ++failures;
-    }
+    findings.check(!std::filesystem::exists(fromUtf8(folder)), "no folder left: " + folder);
   }
-  std::fflush(stderr);
-  std::_Exit(failures == 0 ? 0 : 1);
+  findings.exit();
 }
 
 }  // namespace

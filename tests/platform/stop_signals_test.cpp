@@ -6,33 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <cstring>
 
 #include "platform/stop_signals.h"
 #include "support.h"
 
 namespace {
-
-class Findings {
- public:
-  void check(bool held, const std::string& what) {
-    if (!held) {
-      std::fprintf(stderr, "not so: %s\n", what.c_str());
-      ++failures_;
-    }
-  }
-  [[noreturn]] void exit() {
-    std::fflush(stderr);
-    std::_Exit(failures_ == 0 ? 0 : 1);
-  }
-
- private:
-  int failures_ = 0;
-};
 
 void holdThenWriteToABrokenPipeAndStartAChild() {
   platform::holdStopSignals();
@@ -60,11 +40,8 @@ void holdThenSend(int signal) {
   Findings findings;
   for (int expected = 1; expected <= 2; ++expected) {
     ::kill(::getpid(), signal);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (stops.load() < expected && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    findings.check(stops.load() == expected, "each signal runs onStop once");
+    findings.check(waitUntil([&] { return stops.load() >= expected; }) && stops.load() == expected,
+                   "each signal runs onStop once");
   }
   findings.exit();
 }
