@@ -213,8 +213,9 @@ std::string ChildProcess::wait() {
 }
 
 void endLiveChildren() {
-  // Killed outright: a partly written package is the job's to judge, and a
-  // tool copy of a program still running cannot be removed cleanly.
+  // Killed outright, with no grace period: the window has closed, so closing
+  // must not wait on a child's own shut-down, and a partly written package
+  // is left unfinished rather than looking complete.
   std::unique_lock lock(liveMutex);
   childrenEnded = true;
   for (pid_t pid : liveChildren) ::kill(pid, SIGKILL);

@@ -241,8 +241,8 @@ std::string ChildProcess::wait() {
 }
 
 void endLiveChildren() {
-  // Killed outright: a partly written package is the job's to judge, and a
-  // running program's file cannot be removed at all.
+  // Killed outright, as on POSIX; a running program's file could not be
+  // removed at all.
   std::lock_guard lock(liveMutex);
   childrenEnded = true;
   for (HANDLE child : liveChildren) ::TerminateProcess(child, 1);
