@@ -10,8 +10,10 @@
 #include "app/pickers.h"
 #include "app/slicing_controls.h"
 #include "app/upload_controls.h"
+#include "platform/closing.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/stop_signals.h"
 #include "toolkit/app.h"
 #include "toolkit/containers.h"
 #include "toolkit/widgets.h"
@@ -32,6 +34,7 @@ platform::Url createURL(const std::string& text) {
 
 int main() {
   using namespace toolkit;
+  platform::holdStopSignals();
 
   platform::logLine("Current path: " + platform::readEnvironment("PWD").value_or(""));
 
@@ -96,10 +99,17 @@ int main() {
       uploadCaption, *uploadButtonRef, uploadProgress});
   mainWindow->setContent(std::make_shared<VBox>(std::vector<WidgetPtr>{controls, footer}));
 
+  // SIGTERM and SIGINT close the window, and so the tool, as the operator does.
+  platform::onStopSignal([window] {
+    if (auto w = window.lock()) w->close();
+  });
+
   RunResult run = mainWindow->showAndRun();
   if (!run.ok) platform::logFatal(run.error);
 
-  // Jobs still running are neither stopped nor waited for.
+  // What the jobs still run ends with the window: their children, then their
+  // tool copies. The jobs themselves are not waited for.
+  platform::endWorkLeftRunning();
   std::fflush(nullptr);
   std::_Exit(0);
 }

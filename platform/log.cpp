@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/closing.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 
@@ -39,6 +40,9 @@ void logLine(std::string_view text) {
 
 void logFatal(std::string_view text) {
   logLine(text);
+  // While the tool closes, a job's failure (its folder removed under it) must
+  // not cut the closing short or decide the exit status.
+  if (isClosing()) waitForProcessEnd();
   std::_Exit(1);
 }
 

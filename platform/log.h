@@ -10,7 +10,8 @@ namespace platform {
 // only where the text lacks one.
 void logLine(std::string_view text);
 
-// logLine, then ends the process with exit status 1 without any clean-up.
+// logLine, then ends the process with exit status 1 without any clean-up;
+// while the tool closes (closing.h) the thread waits for the closing's end.
 [[noreturn]] void logFatal(std::string_view text);
 
 // Writes text and a line end to standard output.

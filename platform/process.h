@@ -3,7 +3,8 @@
 // standard input is the null device; one of its output streams, or both
 // together, go to a pipe when asked for, every other to the null device. It
 // inherits the current folder and the environment unless told otherwise
-// before start(). On Windows it gets no console window of its own.
+// before start(). On Windows it gets no console window of its own, and it
+// ends when this process ends, however that happens.
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,7 +46,8 @@ class ChildProcess {
   // the same name; this process's own environment is not touched.
   void setEnv(std::string name, std::string value);
 
-  // Empty on success, else why the program did not start.
+  // Empty on success, else why the program did not start. Once the tool is
+  // closing (see closing.h) it starts nothing and waits for the process end.
   std::string start();
 
   // Waits for the child to end: empty for exit status 0, else "exit status N",
@@ -60,5 +62,10 @@ class ChildProcess {
   std::vector<std::pair<std::string, std::string>> env_;
   std::unique_ptr<Native> native_;
 };
+
+// Ends every started child that nobody has waited for yet and waits, a few
+// seconds at most, until each has ended; no child starts afterwards. The
+// owners still wait for theirs as usual. Part of endWorkLeftRunning.
+void endLiveChildren();
 
 }  // namespace platform

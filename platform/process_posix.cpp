@@ -3,14 +3,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
 
+#include "platform/closing.h"
 #include "platform/fd_stream.h"
 #include "platform/process.h"
 
@@ -23,6 +26,25 @@ std::string describe(const std::string& op, int err) { return op + ": " + std::s
 
 // The piped stream when both output streams share the pipe.
 constexpr int bothOutputStreams = -2;
+
+// The children started and not yet reaped, so that closing the tool can end
+// them. A pid stays listed until its owner has seen the child end, and is
+// reaped only after it has left the list: a signal sent under the lock can
+// never reach a reused pid.
+std::mutex liveMutex;
+std::vector<pid_t> liveChildren;
+bool childrenEnded = false;  // endLiveChildren has run: nothing starts any more
+
+void forgetChild(pid_t pid) {
+  std::lock_guard lock(liveMutex);
+  std::erase(liveChildren, pid);
+}
+
+// Whether the child has ended; it stays unreaped.
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
 
 struct SpawnSettings {
   int pipedStream = -1;
@@ -151,13 +173,24 @@ std::string ChildProcess::start() {
     settings.envp = envp.data();
   }
   pid_t pid = -1;
-  int err = spawnOnce(args_, settings, &pid);
+  // Started and listed in one step, so that closing the tool finds it.
+  auto spawnListed = [&] {
+    std::unique_lock lock(liveMutex);
+    if (childrenEnded) {
+      lock.unlock();
+      waitForProcessEnd();
+    }
+    int err = spawnOnce(args_, settings, &pid);
+    if (err == 0) liveChildren.push_back(pid);
+    return err;
+  };
+  int err = spawnListed();
   // A tool copy written just before may still be open for writing in a child
   // that another thread is starting at this moment; that lasts only until
   // that child's exec, so try again briefly.
   for (int i = 0; err == ETXTBSY && i < 100; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    err = spawnOnce(args_, settings, &pid);
+    err = spawnListed();
   }
   // The child holds its own copy of the write end; ours must go so that the
   // reader sees the end of the stream when the child ends.
@@ -169,12 +202,16 @@ std::string ChildProcess::start() {
 
 std::string ChildProcess::wait() {
   if (!native_ || native_->pid <= 0) return "exec: not started";
+  pid_t pid = std::exchange(native_->pid, -1);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  forgetChild(pid);
   int status = 0;
   pid_t r;
   do {
-    r = ::waitpid(native_->pid, &status, 0);
+    r = ::waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
-  native_->pid = -1;
   if (r < 0) return describe("wait", errno);
   if (WIFEXITED(status)) {
     int code = WEXITSTATUS(status);
@@ -182,6 +219,24 @@ std::string ChildProcess::wait() {
   }
   if (WIFSIGNALED(status)) return std::string("signal: ") + strsignal(WTERMSIG(status));
   return "wait: unexpected status " + std::to_string(status);
+}
+
+void endLiveChildren() {
+  // Killed outright, with no grace period: the window has closed, so closing
+  // must not wait on a child's own shut-down, and a partly written package
+  // is left unfinished rather than looking complete.
+  std::unique_lock lock(liveMutex);
+  childrenEnded = true;
+  for (pid_t pid : liveChildren) ::kill(pid, SIGKILL);
+  // The owners reap their children meanwhile; the lock is let go between
+  // looks so that they can.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!std::all_of(liveChildren.begin(), liveChildren.end(), hasEnded) &&
+         std::chrono::steady_clock::now() < deadline) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lock.lock();
+  }
 }
 
 }  // namespace platform

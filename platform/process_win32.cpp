@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
+#include "platform/closing.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/win32_support.h"
@@ -17,6 +20,29 @@ struct ChildProcess::Native {
 };
 
 namespace {
+
+// The children started and not yet waited for, so that closing the tool can
+// end them. A handle stays listed, and so open, until its owner has seen the
+// child end and taken it off the list.
+std::mutex liveMutex;
+std::vector<HANDLE> liveChildren;
+bool childrenEnded = false;  // endLiveChildren has run: nothing starts any more
+
+// The job object every child is put in: it ends them all when this process
+// ends, however it ends, as the last handle to the job closes with it.
+HANDLE childrenJob() {
+  static HANDLE job = [] {
+    HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (made && !::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      ::CloseHandle(made);
+      made = nullptr;
+    }
+    return made;
+  }();
+  return job;
+}
 
 // The null device, inheritable, for the streams that are not piped.
 UniqueHandle openNullDevice() {
@@ -177,23 +203,63 @@ std::string ChildProcess::start() {
   std::wstring dir = toWide(workingDir_);
   std::wstring environment = env_.empty() ? std::wstring() : environmentBlock(env_);
   PROCESS_INFORMATION started{};
+  HANDLE job = childrenJob();
+  // Started, put in the job before it runs a single instruction, and listed
+  // in one step, so that closing the tool finds it.
+  std::unique_lock lock(liveMutex);
+  if (childrenEnded) {
+    lock.unlock();
+    waitForProcessEnd();
+  }
   BOOL ok = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                             CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
+                                 CREATE_SUSPENDED,
                              env_.empty() ? nullptr : environment.data(), dir.empty() ? nullptr : dir.c_str(),
                              &info.StartupInfo, &started);
   if (!ok) return describeLastError("fork/exec " + args_[0]);
-  ::CloseHandle(started.hThread);
-  native_->process.reset(started.hProcess);
+  UniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  // Outside a job the child still runs; it then outlives a killed tool only.
+  if (job) ::AssignProcessToJobObject(job, process.get());
+  if (::ResumeThread(thread.get()) == DWORD(-1)) {
+    std::string error = describeLastError("fork/exec " + args_[0]);
+    ::TerminateProcess(process.get(), 1);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    return error;
+  }
+  liveChildren.push_back(process.get());
+  native_->process = std::move(process);
   return "";
 }
 
 std::string ChildProcess::wait() {
   if (!native_ || !native_->process) return "exec: not started";
   UniqueHandle process = std::move(native_->process);
-  if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return describeLastError("wait");
+  DWORD waited = ::WaitForSingleObject(process.get(), INFINITE);
+  std::string waitError = waited == WAIT_OBJECT_0 ? "" : describeLastError("wait");
+  {
+    std::lock_guard lock(liveMutex);
+    std::erase(liveChildren, process.get());
+  }
+  if (!waitError.empty()) return waitError;
   DWORD code = 0;
   if (!::GetExitCodeProcess(process.get(), &code)) return describeLastError("wait");
   return code == 0 ? "" : "exit status " + std::to_string(code);
+}
+
+void endLiveChildren() {
+  // Killed outright, as on POSIX; a running program's file could not be
+  // removed at all.
+  std::lock_guard lock(liveMutex);
+  childrenEnded = true;
+  for (HANDLE child : liveChildren) ::TerminateProcess(child, 1);
+  // An owner that saw its child end waits for this lock before it closes the
+  // handle, so every handle here stays valid.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (HANDLE child : liveChildren) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    ::WaitForSingleObject(child, static_cast<DWORD>(std::max<long long>(left.count(), 0)));
+  }
 }
 
 }  // namespace platform

@@ -20,8 +20,14 @@ TempDirResult makeTempDir(std::string_view prefix) {
   std::random_device random;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string path = root + std::string(prefix) + std::to_string(std::uint32_t(random()));
-    if (::mkdir(path.c_str(), 0700) == 0) return {TempDir(path), ""};
-    if (errno != EEXIST) return {TempDir(), "mkdir " + path + ": " + std::strerror(errno)};
+    int error = 0;
+    auto create = [&] {
+      if (::mkdir(path.c_str(), 0700) == 0) return true;
+      error = errno;
+      return false;
+    };
+    if (createRecorded(path, create)) return {TempDir(path), ""};
+    if (error != EEXIST) return {TempDir(), "mkdir " + path + ": " + std::strerror(error)};
   }
   return {TempDir(), "mkdirtemp " + root + std::string(prefix) + "*: " + std::strerror(EEXIST)};
 }

@@ -20,8 +20,13 @@ TempDirResult makeTempDir(std::string_view prefix) {
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string path = root + std::string(prefix) + std::to_string(std::uint32_t(random()));
     // Fails on an existing name, so no other caller's folder is ever reused.
-    if (::CreateDirectoryW(toWide(path).c_str(), nullptr)) return {TempDir(path), ""};
-    DWORD error = ::GetLastError();
+    DWORD error = 0;
+    auto create = [&] {
+      if (::CreateDirectoryW(toWide(path).c_str(), nullptr)) return true;
+      error = ::GetLastError();
+      return false;
+    };
+    if (createRecorded(path, create)) return {TempDir(path), ""};
     if (error != ERROR_ALREADY_EXISTS) return {TempDir(), describeError("mkdir " + path, error)};
   }
   return {TempDir(), describeError("mkdirtemp " + root + std::string(prefix) + "*", ERROR_ALREADY_EXISTS)};

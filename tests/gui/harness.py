@@ -2,6 +2,7 @@
 xdotool for the mouse and keys, xclip for the clipboard, ImageMagick for
 screenshots. share_fixtures() sets up what a test class shares: the display,
 a test video, a local S3 server."""
+import ctypes
 import os
 import re
 import shutil
@@ -75,7 +76,8 @@ class Tool:
     # Tools still running: a wait that times out shows what they logged.
     running = []
 
-    def __init__(self, display, extra_env=None):
+    def __init__(self, display, extra_env=None, stdout=None):
+        """stdout: where the tool's standard output goes instead of a file."""
         self.display = display
         self.home = tempfile.mkdtemp(prefix="sliventa-home-")
         self.out_path = os.path.join(self.home, ".stdout")
@@ -92,7 +94,8 @@ class Tool:
         env["XDG_RUNTIME_DIR"] = self.home
         env.update(extra_env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen(self.command(), env=env, cwd=self.home, stdout=out, stderr=err)
+            self.proc = subprocess.Popen(self.command(), env=env, cwd=self.home,
+                                         stdout=out if stdout is None else stdout, stderr=err)
         Tool.running.append(self)
         try:
             self.window = wait_for(self._find_window, "the main window")
@@ -140,6 +143,10 @@ class Tool:
     def save_screenshot(self, path):
         subprocess.run(["import", "-display", self.display.name, "-window", self.window, path],
                        check=True, timeout=deadline(20))
+
+    def request_close(self):
+        """Asks the window to close, as a window manager's close button does."""
+        send_close_request(self.display.name, int(self.window))
 
     def click(self, x, y):
         self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y),
@@ -269,6 +276,45 @@ class Tool:
         errors = self._end()
         if SANITIZER_REPORT.search(errors):
             raise AssertionError("the tool reported a fault:\n" + errors)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(display_name, window):
+    """Sends the window WM_DELETE_WINDOW, the request a window manager sends
+    when its close button is pressed (Xvfb runs no window manager, and
+    xdotool here has no way to send it)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise AssertionError("cannot open the display " + display_name)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        x11.XSendEvent(display, window, False, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def dialog_buttons(tool):

@@ -5,6 +5,13 @@
 //   --env NAME       writes "env:" and the variable's value ("unset" when absent)
 //   --exit N         ends with exit status N
 //   --wait-for PATH  waits (at most ten minutes) until PATH exists
+//   --pid-and-wait-for PATH
+//                    writes "pid:" and its process id, then waits as above
+//   --start-and-wait-for PATH
+//                    starts itself with --pid-and-wait-for PATH, writes
+//                    "child:" and that child's id, then "pid:" and its own,
+//                    then waits as above
+//   --signals        writes signalReport()
 //   --trace TEXT     writes TEXT as a trace line (standard output)
 //   --log TEXT       writes TEXT as a log line (standard error)
 #include <chrono>
@@ -15,7 +22,9 @@
 #include <thread>
 
 #include "args_child.h"
+#include "platform/line_scanner.h"
 #include "platform/log.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -26,6 +35,14 @@ void writeLine(const std::string& line) {
 }
 
 std::filesystem::path fromUtf8(const std::string& s) { return std::u8string(s.begin(), s.end()); }
+
+void waitFor(const std::string& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  writeLine("waiting");
+  while (!std::filesystem::exists(fromUtf8(path)) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 }  // namespace
 
@@ -51,12 +68,30 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "--trace") platform::writeTrace(args[1]);
   if (args.size() >= 2 && args[0] == "--log") platform::logLine(args[1]);
   if (args.size() >= 2 && args[0] == "--exit") return std::atoi(args[1].c_str());
-  if (args.size() >= 2 && args[0] == "--wait-for") {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    writeLine("waiting");
-    while (!std::filesystem::exists(fromUtf8(args[1])) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+  if (args.size() >= 1 && args[0] == "--signals") {
+    for (const std::string& line : signalReport()) writeLine(line);
   }
+  if (args.size() >= 2 && args[0] == "--pid-and-wait-for") {
+    writeLine("pid:" + std::to_string(ownPid()));
+    waitFor(args[1]);
+  }
+  if (args.size() >= 2 && args[0] == "--start-and-wait-for") {
+    platform::ChildProcess child({ownPath(argv), "--pid-and-wait-for", args[1]});
+    platform::PipeResult pipe = child.pipeStdout();
+    if (!pipe.error.empty() || !child.start().empty()) return 2;
+    platform::LineScanner scanner(std::move(pipe.readEnd));
+    while (scanner.scan()) {
+      std::string line(scanner.text());
+      if (line.rfind("pid:", 0) == 0) {
+        writeLine("child:" + line.substr(4));
+        break;
+      }
+    }
+    writeLine("pid:" + std::to_string(ownPid()));
+    waitFor(args[1]);
+    scanner.drain();
+    child.wait();
+  }
+  if (args.size() >= 2 && args[0] == "--wait-for") waitFor(args[1]);
   return 0;
 }

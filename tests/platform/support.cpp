@@ -1,7 +1,11 @@
 #include "support.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/line_scanner.h"
 
@@ -25,6 +29,26 @@ std::string readAll(platform::ReadStream& stream) {
 }
 
 std::string argsChild() { return toUtf8(std::filesystem::absolute(ARGS_CHILD_NAME)); }
+
+bool waitUntil(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void Findings::check(bool held, const std::string& what) {
+  if (held) return;
+  std::fprintf(stderr, "not so: %s\n", what.c_str());
+  ++failures_;
+}
+
+void Findings::exit() {
+  std::fflush(stderr);
+  std::_Exit(failures_ == 0 ? 0 : 1);
+}
 
 std::vector<std::string> ChildRun::args() const {
   std::vector<std::string> decoded;

@@ -28,6 +28,21 @@ struct ChildRun {
   std::vector<std::string> args() const;  // the "arg:" lines decoded
 };
 
+// Polls condition until it holds, for a minute at most; whether it held.
+bool waitUntil(const std::function<bool()>& condition);
+
+// What a death test's process found: each check that did not hold is named
+// on standard error, and exit() ends the process with status 0 only when
+// every check held.
+class Findings {
+ public:
+  void check(bool held, const std::string& what);
+  [[noreturn]] void exit();
+
+ private:
+  int failures_ = 0;
+};
+
 // Runs the program with its standard output piped; prepare may set the
 // working folder or variables before the start.
 ChildRun runChild(const std::vector<std::string>& args,

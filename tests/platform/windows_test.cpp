@@ -128,3 +128,38 @@ TEST(ToWidePath, AbsolutePathsTakeTheExtendedLengthFormResolvedAsTheOrdinaryOne)
   };
   for (const Case& c : cases) EXPECT_EQ(platform::fromWide(platform::toWidePath(c.path)), c.expected) << c.path;
 }
+
+TEST(ChildProcess, AChildEndsWhenTheProcessThatStartedItIsKilled) {
+  platform::TempDirResult signals = platform::makeTempDir("sliventa-signals");
+  ASSERT_EQ(signals.error, "");
+  std::string stop = platform::joinPath(signals.dir.path(), "stop");
+  // The middle process starts its own child through ChildProcess, and is
+  // then ended from outside, as the Task Manager ends a program.
+  platform::ChildProcess middle({argsChild(), "--start-and-wait-for", stop});
+  platform::PipeResult pipe = middle.pipeStdout();
+  ASSERT_EQ(pipe.error, "");
+  ASSERT_EQ(middle.start(), "");
+  platform::LineScanner scanner(std::move(pipe.readEnd));
+  DWORD childId = 0, middleId = 0;
+  while (!middleId) {
+    ASSERT_TRUE(scanner.scan());
+    std::string line(scanner.text());
+    if (line.rfind("child:", 0) == 0) childId = std::stoul(line.substr(6));
+    if (line.rfind("pid:", 0) == 0) middleId = std::stoul(line.substr(4));
+  }
+  ASSERT_NE(childId, 0u);
+  HANDLE child = ::OpenProcess(SYNCHRONIZE, FALSE, childId);
+  ASSERT_NE(child, nullptr);
+  HANDLE killed = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, middleId);
+  ASSERT_NE(killed, nullptr);
+
+  ASSERT_TRUE(::TerminateProcess(killed, 9));
+  EXPECT_EQ(::WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+  scanner.drain();
+  EXPECT_EQ(middle.wait(), "exit status 9");
+
+  const unsigned char none[] = {0};
+  ASSERT_EQ(platform::writeNewFile(stop, {none, 0}, 0644), "");  // a survivor ends too
+  ::CloseHandle(killed);
+  ::CloseHandle(child);
+}

@@ -1,7 +1,8 @@
 """The Windows build's Sliventa.exe under Wine in its own Xvfb display,
 driven like the Linux window: start-up, a slicing job with the held
 ffmpeg_windows.exe and an upload with the held do3riz-windows.exe to s3rver
-on 127.0.0.1, the result dialog and the copied playback address.
+on 127.0.0.1, the result dialog and the copied playback address; closing the
+window while an upload runs.
 
 Run with SLIVENTA_EXE (the .exe), WINEPREFIX (a prefix made by
 scripts/setup-wine.sh, its wineserver started), SLIVENTA_S3RVER_HOME and, when
@@ -21,6 +22,7 @@ from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, DARK_ROW_COLOURS, IN
                      PRIMARY, Display, Tool, deadline, dialog_buttons, make_video,
                      tap_dialog_button, wait_for)
 from storage_peers import share_s3rver  # noqa: E402
+from test_closing import SilentServer, start_time  # noqa: E402
 from test_upload import UUID  # noqa: E402
 
 TITLE = "Sliventa 视频切片上传工具"
@@ -72,6 +74,26 @@ def wine_env(**extra):
     env = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C.UTF-8"}
     env.update(extra)
     return env
+
+
+def unix_path(path):
+    """Where a path on the prefix's C: drive lies."""
+    drive, rest = path.split(":\\", 1)
+    assert drive == "C", path
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c", *rest.split("\\"))
+
+
+def processes_running(name):
+    """(pid, start time) of the processes whose command line holds name."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if name.encode() in f.read():
+                    found.append((pid, start_time(pid)))
+        except OSError:
+            pass
+    return found
 
 
 def set_app_mode(light):
@@ -186,6 +208,33 @@ class WineWindow(unittest.TestCase):
             self.assertEqual(status, 200)
             with open(os.path.join(job, f), "rb") as local:
                 self.assertEqual(body, local.read(), f)
+
+    def test_closing_the_window_mid_upload_ends_the_client_and_removes_its_copy(self):
+        server = SilentServer()
+        self.addCleanup(server.close)
+        t = self.start(SLIVENTA_ENDPOINT=f"http://127.0.0.1:{server.port}", SLIVENTA_ACCESS_KEY="S3RVER",
+                       SLIVENTA_SECRET_KEY="S3RVER")
+        out = os.path.join(t.home, "out")
+        os.mkdir(out)
+        t.slice(windows_path(self.video), windows_path(out))
+        tap_dialog_button(t, -1)
+        t.wait_no_dialog()
+        wait_for(lambda: t.row_colour(t.UPLOAD) in (BUTTON, BUTTON_HOVER), "the upload button")
+
+        t.tap_row(t.UPLOAD)
+        copy = wait_for(lambda: next((line[len("do3riz path: "):] for line in t.log_lines()
+                                      if line.startswith("do3riz path: ")), None), "the client's copy")
+        folder = os.path.dirname(unix_path(copy))
+        wait_for(lambda: server.connections, "the client to connect")
+        running = processes_running(os.path.basename(folder))
+        self.assertTrue(running)
+        self.assertTrue(os.path.isdir(folder))
+
+        t.request_close()
+        self.assertEqual(t.proc.wait(timeout=deadline(60)), 0, t.stderr())
+        for pid, started in running:
+            self.assertNotEqual(start_time(pid), started)
+        self.assertFalse(os.path.exists(folder))
 
 
 if __name__ == "__main__":
