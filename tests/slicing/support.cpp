@@ -192,6 +192,10 @@ ShownDialog describeDialog(const std::shared_ptr<toolkit::Dialog>& dialog) {
   return {dialog->title(), label ? label->text() : "?"};
 }
 
+void PrintTo(const ShownDialog& dialog, std::ostream* out) {
+  *out << "{\"" << dialog.title << "\", \"" << dialog.message << "\"}";
+}
+
 JobWidgets::JobWidgets()
     : window(loop.call([] { return toolkit::Window::create("Sliventa 视频切片上传工具"); })),
       progress(std::make_shared<toolkit::ProgressBar>()),

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct ShownDialog {
   std::string message;
   bool operator==(const ShownDialog&) const = default;
 };
+void PrintTo(const ShownDialog& dialog, std::ostream* out);
 ShownDialog describeDialog(const std::shared_ptr<toolkit::Dialog>& dialog);
 
 // What a slicing job reports through, on a stand-in event thread; the
