@@ -56,7 +56,7 @@ std::string checkSegment(const std::string& jobDir, const std::string& name) {
 }
 
 std::string checkSegmentStreams(const std::string& jobDir, const std::string& name,
-                                const std::map<int, std::string>& codecNames) {
+                                const OutputStreamNotes& notes) {
   // The tables open the segment; a few packets are plenty.
   std::ifstream in(segmentPath(jobDir, name), std::ios::binary);
   std::vector<unsigned char> head(packetSize * 64);
@@ -64,16 +64,26 @@ std::string checkSegmentStreams(const std::string& jobDir, const std::string& na
   head.resize(static_cast<std::size_t>(in.gcount()));
   std::optional<std::vector<TsStream>> streams = readProgramStreams(head);
   if (!streams) return "切片 " + name + " 中没有节目表（PAT/PMT）";
-  for (std::size_t index = 0; index < streams->size(); ++index) {
-    const TsStream& stream = (*streams)[index];
-    if (playerDecodes(stream)) continue;
-    auto named = codecNames.find(static_cast<int>(index));
-    std::string codec = named != codecNames.end() ? named->second
-                                                  : "MPEG-TS 流类型 " + hex(stream.streamType);
-    return "不支持的编码 " + codec +
-           "：播放器无法解码。可用的编码：视频 H.264、HEVC、MPEG-4，音频 AAC、MP3、AC-3、Opus";
+
+  std::optional<int> fault, picture;
+  bool anyPlays = false;
+  for (int index = 0; index < static_cast<int>(streams->size()); ++index) {
+    if (playerDecodes((*streams)[index])) {
+      anyPlays = true;
+    } else if (notes.isAttachedPicture(index)) {
+      if (!picture) picture = index;
+    } else if (!fault) {
+      fault = index;
+    }
   }
-  return "";
+  if (!fault && !anyPlays) fault = picture;
+  if (!fault) return "";
+  auto named = notes.privateDataCodecs().find(*fault);
+  std::string codec = named != notes.privateDataCodecs().end()
+                          ? named->second
+                          : "MPEG-TS 流类型 " + hex((*streams)[*fault].streamType);
+  return "不支持的编码 " + codec +
+         "：播放器无法解码。可用的编码：视频 H.264、HEVC、MPEG-4，音频 AAC、MP3、AC-3、Opus";
 }
 
 }  // namespace slicing

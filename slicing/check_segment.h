@@ -2,8 +2,9 @@
 // Checks of one segment file that the segmenter has closed. A write that
 // failed for a moment (a full disk) cuts a segment short, and the segmenter
 // may still end well and list it.
-#include <map>
 #include <string>
+
+#include "slicing/segmenter_lines.h"
 
 namespace slicing {
 
@@ -13,9 +14,10 @@ namespace slicing {
 std::string checkSegment(const std::string& jobDir, const std::string& name);
 
 // Empty when a player decodes every stream that the segment's program map
-// table lists; else a reason that names the first other stream's codec:
-// codecNames holds the segmenter's names by stream index, where it gave them.
+// table lists, attached pictures (cover art, which players pass over) aside,
+// and at least one; else a reason that names the codec of the first stream
+// at fault, by the segmenter's name for it where it gave one.
 std::string checkSegmentStreams(const std::string& jobDir, const std::string& name,
-                                const std::map<int, std::string>& codecNames);
+                                const OutputStreamNotes& notes);
 
 }  // namespace slicing

@@ -1,7 +1,6 @@
 #include "slicing/read_slice_output.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "platform/format.h"
@@ -46,7 +45,7 @@ class SegmentChecks {
     open_ = name;
     return before ? "" : fault_;
   }
-  void notePrivateData(const PrivateDataStream& stream) { codecNames_[stream.index] = stream.codec; }
+  void readStreamNotes(std::string_view line) { notes_.read(line); }
   const std::string& fault() const { return fault_; }
   // The last segment, then the playlist; the first fault found.
   std::string finish() {
@@ -62,14 +61,14 @@ class SegmentChecks {
     // Every segment carries the same streams: the first tells for all.
     if (fault_.empty() && !streamsChecked_) {
       streamsChecked_ = true;
-      fault_ = checkSegmentStreams(jobDir_, *open_, codecNames_);
+      fault_ = checkSegmentStreams(jobDir_, *open_, notes_);
     }
     open_.reset();
   }
 
   std::string jobDir_;
   std::optional<std::string> open_;
-  std::map<int, std::string> codecNames_;
+  OutputStreamNotes notes_;
   bool streamsChecked_ = false;
   std::string fault_;
 };
@@ -106,9 +105,7 @@ void readSliceOutput(platform::LineScanner scanner, double segmentEstimate,
         sliceProgress->setValue(p);
       }
     }
-    if (std::optional<PrivateDataStream> stream = parsePrivateDataStream(line)) {
-      checks.notePrivateData(*stream);
-    }
+    checks.readStreamNotes(line);
     if (checkFFmpegCompletion(line)) {
       completed = true;
       elapsedText = elapsedSince(startTime);

@@ -35,13 +35,22 @@ std::optional<OpenedSegment> parseFFmpegProgressOutput(std::string_view line,
   return OpenedSegment{std::string(name), number.value};
 }
 
-std::optional<PrivateDataStream> parsePrivateDataStream(std::string_view line) {
+void OutputStreamNotes::read(std::string_view line) {
   static const RE2 privateData(
       R"(\] Stream (\d{1,9}), codec ([^,]+), is muxed as a private data stream)");
+  // "  Stream #0:0: Video: mjpeg, none, … (attached pic)" under "Output #0, hls, to '…':".
+  static const RE2 attachedPicture(R"(^\s+Stream #0:(\d{1,9})[^:]*: Video: .*\(attached pic\))");
   int index = 0;
   std::string codec;
-  if (!RE2::PartialMatch(piece(line), privateData, &index, &codec)) return std::nullopt;
-  return PrivateDataStream{index, codec};
+  if (RE2::PartialMatch(piece(line), privateData, &index, &codec)) {
+    privateDataCodecs_[index] = codec;
+  } else if (line.starts_with("Output #0,")) {
+    inOutputDescription_ = true;
+  } else if (!line.starts_with(" ")) {
+    inOutputDescription_ = false;
+  } else if (inOutputDescription_ && RE2::PartialMatch(piece(line), attachedPicture, &index)) {
+    attachedPictures_.insert(index);
+  }
 }
 
 bool checkFFmpegCompletion(std::string_view line) {

@@ -1,7 +1,9 @@
 #pragma once
 // What the segmenter's error-stream lines mean to the slicing job.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,14 +22,22 @@ struct OpenedSegment {
 std::optional<OpenedSegment> parseFFmpegProgressOutput(std::string_view line,
                                                        std::string_view segmentPrefix);
 
-// The output stream and codec of a line in which the MPEG-TS muxer says it
-// writes that stream as private data ("Stream 0, codec vp9, is muxed as a
-// private data stream …").
-struct PrivateDataStream {
-  int index;
-  std::string codec;
+// What the segmenter says, line by line, about the streams it writes (by
+// output stream index): the codecs that the MPEG-TS muxer writes as private
+// data ("Stream 0, codec vp9, is muxed as a private data stream …"), and
+// the attached pictures (cover art) of its output description.
+class OutputStreamNotes {
+ public:
+  void read(std::string_view line);
+
+  const std::map<int, std::string>& privateDataCodecs() const { return privateDataCodecs_; }
+  bool isAttachedPicture(int index) const { return attachedPictures_.contains(index); }
+
+ private:
+  bool inOutputDescription_ = false;
+  std::map<int, std::string> privateDataCodecs_;
+  std::set<int> attachedPictures_;
 };
-std::optional<PrivateDataStream> parsePrivateDataStream(std::string_view line);
 
 // True when the line carries the finished output's label "out#0/hls".
 // Writes two log lines.

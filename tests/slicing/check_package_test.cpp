@@ -161,31 +161,46 @@ TEST(CheckSegment, OnlyWholePacketsEachOpeningWithTheSyncByteMakeASegment) {
 TEST(CheckSegment, AStreamThatNoPlayerDecodesIsNamedByTheSegmentersCodecName) {
   const std::string unsupported =
       "：播放器无法解码。可用的编码：视频 H.264、HEVC、MPEG-4，音频 AAC、MP3、AC-3、Opus";
+  auto privateData = [](int index, const std::string& codec) {
+    return "[mpegts @ 0x1] Stream " + std::to_string(index) + ", codec " + codec +
+           ", is muxed as a private data stream and may not be recognized upon reading.";
+  };
+  auto cover = [](int index) {
+    return std::vector<std::string>{"Output #0, hls, to 'j/playlist.m3u8':",
+                                    "  Stream #0:" + std::to_string(index) +
+                                        ": Video: mjpeg, none, q=2-31, 90k tbr, 90k tbn (attached pic)"};
+  };
   struct Case {
     std::string name;
     std::vector<FakeTsStream> streams;
-    std::map<int, std::string> codecNames;
+    std::vector<std::string> lines;  // what the segmenter said
     std::string reason;
   };
+  std::vector<std::string> coverThenAac = cover(0);
+  coverThenAac.push_back(privateData(0, "mjpeg"));
   const std::vector<Case> cases = {
       {"H.264 and AAC", {{0x1B, ""}, {0x0F, ""}}, {}, ""},
       {"HEVC registered, MP3", {{0x24, "HEVC"}, {0x03, ""}}, {}, ""},
       {"MPEG-4 Part 2, AC-3", {{0x10, ""}, {0x81, "AC-3"}}, {}, ""},
       {"Opus alone", {{0x06, "Opus"}}, {}, ""},
       {"MPEG-2 audio at a low rate", {{0x04, ""}}, {}, ""},
-      {"VP9 alone", {{0x06, ""}}, {{0, "vp9"}}, "不支持的编码 vp9" + unsupported},
-      {"AV1 beside AAC", {{0x06, ""}, {0x0F, ""}}, {{0, "av1"}}, "不支持的编码 av1" + unsupported},
-      {"AAC beside VP9", {{0x0F, ""}, {0x06, ""}}, {{1, "vp9"}}, "不支持的编码 vp9" + unsupported},
+      {"AAC with a cover", {{0x06, ""}, {0x0F, ""}}, coverThenAac, ""},
+      {"VP9 alone", {{0x06, ""}}, {privateData(0, "vp9")}, "不支持的编码 vp9" + unsupported},
+      {"AV1 beside AAC", {{0x06, ""}, {0x0F, ""}}, {privateData(0, "av1")}, "不支持的编码 av1" + unsupported},
+      {"AAC beside VP9", {{0x0F, ""}, {0x06, ""}}, {privateData(1, "vp9")}, "不支持的编码 vp9" + unsupported},
+      {"a cover alone", {{0x06, ""}}, coverThenAac, "不支持的编码 mjpeg" + unsupported},
       {"private data, no name given", {{0x06, ""}}, {}, "不支持的编码 MPEG-TS 流类型 0x06" + unsupported},
       {"a registration nobody plays", {{0x06, "KLVA"}}, {}, "不支持的编码 MPEG-TS 流类型 0x06" + unsupported},
-      {"DTS", {{0x82, ""}}, {{5, "vp9"}}, "不支持的编码 MPEG-TS 流类型 0x82" + unsupported},
+      {"DTS", {{0x82, ""}}, {privateData(5, "vp9")}, "不支持的编码 MPEG-TS 流类型 0x82" + unsupported},
   };
   int n = 0;
   for (const Case& c : cases) {
     std::string dir = makeTestDir("streams/" + std::to_string(n++));
     writeFile(dir + "/00000000.ts", tsSegment(c.streams));
+    slicing::OutputStreamNotes notes;
+    for (const std::string& line : c.lines) notes.read(line);
     EXPECT_EQ(slicing::checkSegment(dir, "00000000.ts"), "") << c.name;
-    EXPECT_EQ(slicing::checkSegmentStreams(dir, "00000000.ts", c.codecNames), c.reason) << c.name;
+    EXPECT_EQ(slicing::checkSegmentStreams(dir, "00000000.ts", notes), c.reason) << c.name;
   }
 
   std::string dir = makeTestDir("streams/no tables");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,28 +58,36 @@ TEST(SegmenterLines, OnlyTheOpeningOfASegmentFileOfTheJobFolderNamesASegment) {
   }
 }
 
-TEST(SegmenterLines, TheMuxersPrivateDataWarningNamesStreamAndCodec) {
-  struct Case {
-    std::string line;
-    std::optional<std::pair<int, std::string>> stream;
+TEST(SegmenterLines, TheNotesOnOutputStreamsComeFromTheMuxersWarningAndTheOutputDescription) {
+  // As the held ffmpeg describes an MP4 with an AAC track and a cover.
+  const std::vector<std::string> lines = {
+      "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/cover.mp4':",
+      "  Stream #0:0[0x1](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp (default)",
+      "  Stream #0:2[0x0]: Video: mjpeg, none, 90k tbr, 90k tbn (attached pic)",
+      "Stream mapping:",
+      "  Stream #0:2 -> #0:0 (copy)",
+      "Output #0, hls, to '/out/job/playlist.m3u8':",
+      "  Metadata:",
+      "    comment         :   Stream #0:3: Video: png (attached pic)",
+      "  Stream #0:0: Video: mjpeg, none, q=2-31, 90k tbr, 90k tbn (attached pic)",
+      "  Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp (default)",
+      "Press [q] to stop, [?] for help",
+      "  Stream #0:4: Video: png, none (attached pic)",
+      "[mpegts @ 0x28f0e840] Stream 0, codec mjpeg, is muxed as a private data stream and may not "
+      "be recognized upon reading.",
+      "[mpegts @ 0x1] Stream 5, codec av1, is muxed as a private data stream and may not be "
+      "recognized upon reading.",
+      "    title           : Stream 6, codec vp9, is muxed as a private data stream",
   };
-  const std::vector<Case> cases = {
-      {"[mpegts @ 0x29fed740] Stream 0, codec vp9, is muxed as a private data stream and may not "
-       "be recognized upon reading.",
-       std::pair{0, std::string("vp9")}},
-      {"[mpegts @ 0x1] Stream 1, codec av1, is muxed as a private data stream and may not be "
-       "recognized upon reading.",
-       std::pair{1, std::string("av1")}},
-      {"    title           : Stream 0, codec vp9, is muxed as a private data stream", std::nullopt},
-      {"[hls @ 0x1] Opening 'j/00000001.ts' for writing", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    std::optional<slicing::PrivateDataStream> stream = slicing::parsePrivateDataStream(c.line);
-    ASSERT_EQ(stream.has_value(), c.stream.has_value()) << c.line;
-    if (stream) {
-      EXPECT_EQ(std::pair(stream->index, stream->codec), *c.stream) << c.line;
-    }
+  slicing::OutputStreamNotes notes;
+  for (const std::string& line : lines) notes.read(line);
+  EXPECT_EQ(notes.privateDataCodecs(), (std::map<int, std::string>{{0, "mjpeg"}, {5, "av1"}}));
+  std::vector<int> pictures;
+  for (int index = 0; index < 8; ++index) {
+    if (notes.isAttachedPicture(index)) pictures.push_back(index);
   }
+  // Not the input's stream 2, nor lines outside the output's description.
+  EXPECT_EQ(pictures, std::vector<int>{0});
 }
 
 TEST(SegmenterLines, CompletionIsAnyLineCarryingTheFirstOutputsHlsLabel) {

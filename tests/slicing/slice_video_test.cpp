@@ -308,6 +308,7 @@ TEST(SliceVideo, OnlyCodecsAPlayerDecodesMakeAPackage) {
       {"MPEG-4 Part 2 with AC-3", {"-c:v", "mpeg4"}, {"-c:a", "ac3"}, ""},
       {"H.264 with Opus", h264, {"-c:a", "libopus"}, ""},
       {"audio only", {}, aac, ""},
+      {"AAC with a cover", {}, {}, ""},  // made below
       {"Opus only", {}, {"-c:a", "libopus"}, ""},
       {"video only", h264, {}, ""},
   };
@@ -315,7 +316,13 @@ TEST(SliceVideo, OnlyCodecsAPlayerDecodesMakeAPackage) {
   for (const Case& c : cases) {
     std::string dir = makeTestDir("codecs/" + std::to_string(n++));
     std::string input = dir + "/" + c.name + ".mp4";
-    makeCodecVideo(input, c.video, c.audio);
+    if (c.name == "AAC with a cover") {
+      runFixtureFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-f", "lavfi", "-i",
+                        "color=red:size=64x64:duration=0.1", "-map", "0", "-map", "1", "-c:a", "aac",
+                        "-c:v", "mjpeg", "-disposition:v", "attached_pic", "-frames:v", "1", input});
+    } else {
+      makeCodecVideo(input, c.video, c.audio);
+    }
     std::string jobDir = makeTestDir("codecs/" + std::to_string(n) + "/job");
 
     SliceJobRun run = runJob(input, jobDir);
@@ -373,7 +380,7 @@ TEST(SliceVideo, ATemporaryFolderThatTakesNoCopyIsAFailureThatLeavesNothing) {
     EXPECT_EQ(run.progress, 0.0);
     EXPECT_TRUE(run.uploadDisabled);
     EXPECT_FALSE(fs::exists(jobDir)) << "the empty job folder is taken back";
-    if (fs::exists(c.tmp)) EXPECT_TRUE(fs::is_empty(c.tmp)) << c.tmp;
+    EXPECT_TRUE(!fs::exists(c.tmp) || fs::is_empty(c.tmp)) << c.tmp;
   }
 }
 

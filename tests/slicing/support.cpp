@@ -97,9 +97,21 @@ void makeVideo(const std::string& path) {
   fs::copy_file(masterVideo(), path, fs::copy_options::overwrite_existing);
 }
 
+void runFixtureFfmpeg(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {FIXTURE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"};
+  command.insert(command.end(), args.begin(), args.end());
+  platform::ChildProcess make(command);
+  platform::PipeResult pipe = make.pipeStderr();
+  ASSERT_EQ(make.start(), "");
+  platform::LineScanner scanner(std::move(pipe.readEnd));
+  std::string said;
+  while (scanner.scan()) said += std::string(scanner.text()) + "\n";
+  ASSERT_EQ(make.wait(), "") << said;
+}
+
 void makeCodecVideo(const std::string& path, const std::vector<std::string>& video,
                     const std::vector<std::string>& audio) {
-  std::vector<std::string> args = {FIXTURE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"};
+  std::vector<std::string> args;
   if (!video.empty()) {
     for (const char* a : {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2"}) args.push_back(a);
   }
@@ -112,13 +124,7 @@ void makeCodecVideo(const std::string& path, const std::vector<std::string>& vid
   }
   args.insert(args.end(), audio.begin(), audio.end());
   args.push_back(path);
-  platform::ChildProcess make(args);
-  platform::PipeResult pipe = make.pipeStderr();
-  ASSERT_EQ(make.start(), "");
-  platform::LineScanner scanner(std::move(pipe.readEnd));
-  std::string said;
-  while (scanner.scan()) said += std::string(scanner.text()) + "\n";
-  ASSERT_EQ(make.wait(), "") << said;
+  runFixtureFfmpeg(args);
 }
 
 namespace {

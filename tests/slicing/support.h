@@ -29,6 +29,9 @@ void makeVideo(const std::string& path);
 // describes it with "Duration: N/A".
 void makeVideoWithoutDuration(const std::string& path);
 
+// Runs Debian's ffmpeg quietly with these arguments, to make a fixture.
+void runFixtureFfmpeg(const std::vector<std::string>& args);
+
 // A short MP4 (about 2 s, 64x48, one key frame a second) made with Debian's
 // ffmpeg from its encoder arguments for the video and/or the audio, e.g.
 // {"-c:v", "libvpx-vp9"}; either list empty leaves that stream out.
