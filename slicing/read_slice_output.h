@@ -1,7 +1,9 @@
 #pragma once
 // Carries a slicing job from the running segmenter to its end: progress from
-// the segment files it opens, the completion report, the clean-up and the
-// job's completion callback.
+// the segment files of the job folder it opens, the check of each segment it
+// has closed, the verdict on the package (a completion or an error dialog,
+// whatever way the segmenter ended), the clean-up and the job's completion
+// callback.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -14,12 +14,19 @@
 #include "platform/log.h"
 #include "platform/process.h"
 #include "slicing/read_slice_output.h"
+#include "slicing/slice_failure.h"
 #include "slicing/tool_copy.h"
 #include "slicing/total_duration.h"
 
 namespace slicing {
 
 double estimateSegments(double duration) { return std::ceil(duration / 5); }
+
+std::string segmentPathPrefix(const std::string& jobDir) {
+  // A folder the muxer would expand becomes the segmenter's working folder,
+  // and the output names are given relative to it.
+  return holdsMuxerPattern(jobDir) ? "" : jobDir + "/";
+}
 
 bool holdsMuxerPattern(std::string_view dir) {
   // "%v" names the variant stream, in any case and even after another '%'.
@@ -47,15 +54,19 @@ void sliceVideo(std::string inputPath, std::string jobDir,
   // The bar may still show the previous job's end.
   sliceProgress->setValue(0);
   ToolCopy tool = getFFmpegPath();
-  if (!tool.error.empty()) platform::logFatal(tool.error);
+  if (!tool.error.empty()) {
+    // A full or unwritable temporary folder is the operator's to fix.
+    platform::logLine(tool.error);
+    reportSliceFailure(tool.error, jobDir, *sliceProgress, mainWindow);
+    onDone();
+    return;
+  }
 
   auto startTime = std::chrono::steady_clock::now();
   platform::logLine("开始切割视频");
 
-  // A folder the muxer would expand becomes the segmenter's working folder,
-  // and the output names are given relative to it.
   bool inJobDir = holdsMuxerPattern(jobDir);
-  std::string outputPrefix = inJobDir ? "" : jobDir + "/";
+  std::string outputPrefix = segmentPathPrefix(jobDir);
   std::string segmenterInput = inputPath;
   if (inJobDir) {  // a relative input path must still name the same file
     std::error_code ec;

@@ -24,6 +24,10 @@ void sliceVideo(std::string inputPath, std::string jobDir,
 // rounded up, 0 for no duration.
 double estimateSegments(double duration);
 
+// What the segmenter's output names start with: the job folder and "/", or
+// nothing when the segmenter works inside a folder that holdsMuxerPattern.
+std::string segmentPathPrefix(const std::string& jobDir);
+
 // True when ffmpeg's HLS muxer would expand part of this folder's path as
 // one of its own patterns ("%d", "%05d", "%v").
 bool holdsMuxerPattern(std::string_view dir);

@@ -1,10 +1,12 @@
 #include "slicing/tool_copy.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/temp_dir.h"
+#include "platform/utf8_path.h"
 #include "slicing/tool_names.h"
 #include "slicing/tool_resources.h"
 
@@ -26,16 +28,23 @@ constexpr ToolConstants do3rizTool{do3rizFileName, "do3riz", "do3riz path: ",
 ToolCopy writeToolCopy(const ToolConstants& tool) {
   std::string entry = std::string("bin/") + tool.fileName;
   ResourceRead held = toolResources.readFile(entry);
-  if (!held.error.empty()) platform::logFatal(held.error);
+  if (!held.error.empty()) return {"", nullptr, held.error};
 
   // Private (0700) and made by exclusive creation, so nobody else can swap
   // the copy between its writing and its start.
   platform::TempDirResult made = platform::makeTempDir(tool.dirPrefix);
-  if (!made.error.empty()) platform::logFatal(made.error);
+  if (!made.error.empty()) return {"", nullptr, made.error};
 
-  std::string toolPath = platform::joinPath(made.dir.path(), tool.fileName);
+  // Absolute, as a child started in another folder (the job folder) must
+  // still find it under a relative TMPDIR.
+  std::error_code ec;
+  std::filesystem::path dirPath =
+      std::filesystem::absolute(platform::pathFromUtf8(made.dir.path()), ec);
+  if (ec) return {"", nullptr, made.dir.path() + ": " + ec.message()};
+  std::string toolPath = platform::joinPath(platform::utf8FromPath(dirPath), tool.fileName);
+  // On a failure made.dir takes the partial copy away with it.
   std::string written = platform::writeNewFile(toolPath, held.bytes, 0755);
-  if (!written.empty()) platform::logFatal(written);
+  if (!written.empty()) return {"", nullptr, written};
 
   platform::logLine(tool.pathLog + toolPath);
 

@@ -22,7 +22,11 @@ double toNumber(const re2::StringPiece& text) {
 
 double getTotalDuration(const std::string& inputPath) {
   ToolCopy tool = getFFmpegPath();
-  if (!tool.error.empty()) platform::logFatal(tool.error);
+  if (!tool.error.empty()) {
+    // As a probe that does not start: the segmenter runs on regardless.
+    platform::logLine("Failed to start ffmpeg: " + tool.error);
+    return 0;
+  }
 
   // Given only an input, ffmpeg describes it and ends with an error status.
   platform::ChildProcess probe({tool.toolPath, "-i", inputPath});

@@ -83,7 +83,11 @@ void upload(std::string localPath, std::string keyPath, std::shared_ptr<toolkit:
   }
 
   slicing::ToolCopy tool = slicing::getDo3rizPath();
-  if (!tool.error.empty()) platform::logFatal(tool.error);
+  if (!tool.error.empty()) {
+    showFailure(tool.error, mainWindow);
+    if (onDone) onDone();
+    return;
+  }
 
   std::vector<std::string> args = copyArguments(localPath, keyPath);
   platform::writeTrace(renderCommand(tool.toolPath, args));

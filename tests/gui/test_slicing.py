@@ -1,6 +1,9 @@
 """The slicing controls in the real window: the check of the choices, and a
 whole slicing job with the held ffmpeg."""
 import os
+import shutil
+import subprocess
+import tempfile
 import unittest
 
 from harness import BUTTON, BUTTON_HOVER, Tool, share_fixtures, wait_for
@@ -62,6 +65,31 @@ class SlicingControls(unittest.TestCase):
         wait_for(lambda: t.row_colour(t.UPLOAD) in (BUTTON, BUTTON_HOVER), "the upload button")
         self.assertIn(t.row_colour(t.SLICE), (BUTTON, BUTTON_HOVER))
         self.assertIn(t.row_colour(t.PICK_FILE), (BUTTON, BUTTON_HOVER))
+
+    def test_a_video_no_player_decodes_is_refused_by_its_codec(self):
+        t = self.tool
+        vp9 = os.path.join(tempfile.mkdtemp(prefix="sliventa-media-"), "vp9 clip.mp4")
+        self.addCleanup(shutil.rmtree, os.path.dirname(vp9), True)
+        subprocess.run(["/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=10:duration=2", "-c:v", "libvpx-vp9",
+                        "-deadline", "realtime", "-cpu-used", "8", "-g", "10", vp9],
+                       check=True, timeout=120)
+        t.choose_file(vp9)
+        t.choose_folder(self.out)
+        t.tap_row(t.SLICE)
+        wait_for(lambda: any(line.startswith("切片不完整: 不支持的编码 vp9") for line in t.log_lines()),
+                 "the refusal", timeout=60)
+        t.wait_dialog("the error dialog")
+        t.key("ctrl+a", "ctrl+c")
+        copied = t.wait_clipboard("the copied text")
+        self.assertTrue(copied.startswith("❌ 视频切片失败\n不支持的编码 vp9："), copied)
+        self.assertNotIn("视频切片完成", t.log_lines())
+
+        t.click_dialog_button()
+        t.wait_no_dialog()
+        # The controls come back; the upload stays closed.
+        wait_for(lambda: t.row_colour(t.SLICE) in (BUTTON, BUTTON_HOVER), "the slicing button")
+        self.assertNotIn(t.row_colour(t.UPLOAD), (BUTTON, BUTTON_HOVER))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,51 +10,84 @@
 #include "slicing/slice_video.h"
 #include "support.h"
 
-TEST(SegmenterLines, ParseGivesTheFirstSegmentNumberNamedInALine) {
+TEST(SegmenterLines, OnlyTheOpeningOfASegmentFileOfTheJobFolderNamesASegment) {
   struct Case {
-    std::string line;
-    double number;
+    std::string prefix, line;
+    std::optional<std::int64_t> number;
     std::string log;  // the conversion error line, if any
   };
+  const std::string job = "/out/a b/7a1c/";
   const std::vector<Case> cases = {
-      {"[hls @ 0x55d1] Opening '/out/a b/00000000.ts' for writing", 0, ""},
-      {"[hls @ 0x55d1] Opening '/out/a b/00000001.ts' for writing", 1, ""},
-      {"[hls @ 0x55d1] Opening '/out/playlist.m3u8.tmp' for writing", 0, ""},
-      {"7.ts then 9.ts", 7, ""},
-      {"/x/00000012.tsv", 12, ""},
-      {"x12.ts", 12, ""},
-      {"12.TS", 0, ""},
-      {"１２.ts", 0, ""},
-      {"12ts", 0, ""},
-      {".ts", 0, ""},
-      {"0000000000000000000000012.ts", 12, ""},
-      {"9223372036854775807.ts", 9223372036854775807.0, ""},
-      {"9223372036854775808.ts", 0,
+      {job, "[hls @ 0x55d1] Opening '/out/a b/7a1c/00000000.ts' for writing", 0, ""},
+      {job, "[hls @ 0x55d1] Opening '/out/a b/7a1c/00000001.ts' for writing", 1, ""},
+      {job, "frame=  1\r[hls @ 0x1] Opening '/out/a b/7a1c/00000002.ts' for writing", 2, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/123456789.ts' for writing", 123456789, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/9223372036854775808.ts' for writing", std::nullopt,
        "Error converting string to integer: parsing \"9223372036854775808\": value out of range"},
-      // A file named in quotes: only its own name counts, not its folder.
-      {"[hls @ 0x1] Opening '/out 7.ts dir/playlist.m3u8.tmp' for writing", 0, ""},
-      {"[hls @ 0x1] Opening '/out 7.ts dir/00000003.ts' for writing", 3, ""},
-      {"[hls @ 0x1] Opening 'C:\\out 7.ts dir\\00000004.ts' for writing", 4, ""},
-      {"[hls @ 0x1] Opening 'C:\\out 7.ts/dir\\playlist.m3u8.tmp' for writing", 0, ""},
-      {"[hls @ 0x1] Opening '00000005.ts' for writing", 5, ""},
-      {"[hls @ 0x1] Opening '/it's 9.ts/00000006.ts' for writing", 6, ""},
-      {"frame=  1\r[hls @ 0x1] Opening '/d 7.ts/00000002.ts' for writing", 2, ""},
-      {"[hls @ 0x1] Opening '/d 7.ts/9223372036854775808.ts' for writing", 0,
-       "Error converting string to integer: parsing \"9223372036854775808\": value out of range"},
-      {"Output #0, hls, to '/out 7.ts dir/job/playlist.m3u8':", 0, ""},
-      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in 5.ts/v.mp4':", 0, ""},
-      {"[hls @ 0x1] Failed to open file '/out 7.ts dir/00000001.ts'", 1, ""},
-      {"'/a/8.ts' then 9.ts", 8, ""},
-      // Lines without a quoted name are read whole.
-      {"Error opening output /out 7.ts dir/playlist.m3u8", 7, ""},
+      // Any other file, or a segment file that is not the job's.
+      {job, "[hls @ 0x55d1] Opening '/out/a b/7a1c/playlist.m3u8.tmp' for writing", std::nullopt, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/00000003.ts' for writing", std::nullopt, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/x/00000003.ts' for writing", std::nullopt, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/0000003.ts' for writing", std::nullopt, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/00000003.tsv' for writing", std::nullopt, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/00000003.TS' for writing", std::nullopt, ""},
+      {job, "[hls @ 0x1] Opening '/out/a b/7a1c/00000003.ts' for reading", std::nullopt, ""},
+      {job, "[hls @ 0x1] Failed to open file '/out/a b/7a1c/00000001.ts'", std::nullopt, ""},
+      // The input's name and its metadata.
+      {job, "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/match 0042.ts.mp4':", std::nullopt, ""},
+      {job, "    title           : rec_20240101.ts", std::nullopt, ""},
+      {job, "    title           : Opening '/out/a b/7a1c/00000009.ts' for writing now", std::nullopt, ""},
+      {job, "7.ts then 9.ts", std::nullopt, ""},
+      // A segmenter working inside the job folder names its segments alone.
+      {"", "[hls @ 0x1] Opening '00000005.ts' for writing", 5, ""},
+      {"", "[hls @ 0x1] Opening '/out%d/00000005.ts' for writing", std::nullopt, ""},
+      {"C:\\out 7.ts dir/job/", "[hls @ 0x1] Opening 'C:\\out 7.ts dir/job/00000004.ts' for writing", 4, ""},
+      {"/it's 9.ts/", "[hls @ 0x1] Opening '/it's 9.ts/00000006.ts' for writing", 6, ""},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(slicing::parseFFmpegProgressOutput(c.line), c.number) << c.line;
+    std::optional<slicing::OpenedSegment> opened = slicing::parseFFmpegProgressOutput(c.line, c.prefix);
     std::vector<std::string> log = logLines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(opened.has_value(), c.number.has_value()) << c.line;
+    if (opened) {
+      EXPECT_EQ(opened->number, *c.number) << c.line;
+      EXPECT_EQ(c.prefix + opened->name, c.line.substr(c.line.find('\'') + 1, c.line.rfind('\'') - c.line.find('\'') - 1));
+    }
     EXPECT_EQ(log, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log})
         << c.line;
   }
+}
+
+TEST(SegmenterLines, TheNotesOnOutputStreamsComeFromTheMuxersWarningAndTheOutputDescription) {
+  // As the held ffmpeg describes an MP4 with an AAC track and a cover.
+  const std::vector<std::string> lines = {
+      "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/cover.mp4':",
+      "  Stream #0:0[0x1](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp (default)",
+      "  Stream #0:2[0x0]: Video: mjpeg, none, 90k tbr, 90k tbn (attached pic)",
+      "Stream mapping:",
+      "  Stream #0:2 -> #0:0 (copy)",
+      "Output #0, hls, to '/out/job/playlist.m3u8':",
+      "  Metadata:",
+      "    comment         :   Stream #0:3: Video: png (attached pic)",
+      "  Stream #0:0: Video: mjpeg, none, q=2-31, 90k tbr, 90k tbn (attached pic)",
+      "  Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp (default)",
+      "Press [q] to stop, [?] for help",
+      "  Stream #0:4: Video: png, none (attached pic)",
+      "[mpegts @ 0x28f0e840] Stream 0, codec mjpeg, is muxed as a private data stream and may not "
+      "be recognized upon reading.",
+      "[mpegts @ 0x1] Stream 5, codec av1, is muxed as a private data stream and may not be "
+      "recognized upon reading.",
+      "    title           : Stream 6, codec vp9, is muxed as a private data stream",
+  };
+  slicing::OutputStreamNotes notes;
+  for (const std::string& line : lines) notes.read(line);
+  EXPECT_EQ(notes.privateDataCodecs(), (std::map<int, std::string>{{0, "mjpeg"}, {5, "av1"}}));
+  std::vector<int> pictures;
+  for (int index = 0; index < 8; ++index) {
+    if (notes.isAttachedPicture(index)) pictures.push_back(index);
+  }
+  // Not the input's stream 2, nor lines outside the output's description.
+  EXPECT_EQ(pictures, std::vector<int>{0});
 }
 
 TEST(SegmenterLines, CompletionIsAnyLineCarryingTheFirstOutputsHlsLabel) {

@@ -104,7 +104,7 @@ TEST(SliceVideo, CutsATwelveSecondVideoIntoThreeSegmentsWithProgressInThirds) {
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
 
-TEST(SliceVideo, AVideoWithoutADurationIsStillCutWithAFullBarFromTheFirstSegment) {
+TEST(SliceVideo, AVideoWithoutADurationIsStillCutAndItsBarWaitsForTheEnd) {
   std::string input = makeTestDir("no-duration") + "/video.mp4";
   makeVideoWithoutDuration(input);
   std::string jobDir = makeTestDir("no-duration/job");
@@ -113,7 +113,7 @@ TEST(SliceVideo, AVideoWithoutADurationIsStillCutWithAFullBarFromTheFirstSegment
 
   EXPECT_TRUE(contains(run.log, "视频总时长0.000000"));
   EXPECT_EQ(run.log[5], "0");
-  EXPECT_EQ(valueLines(run.log), (std::vector<std::string>{"+Inf", "+Inf"}));
+  EXPECT_EQ(valueLines(run.log), std::vector<std::string>{});
   EXPECT_EQ(run.progress, 1.0);
   EXPECT_FALSE(run.uploadDisabled);
   ASSERT_EQ(run.dialogs.size(), 1u);
@@ -196,9 +196,9 @@ TEST(SliceVideo, FoldersWithPercentSignsOrDigitsBeforeTsHoldTheWholePackage) {
 // A small tmpfs mounted for the length of a test; we run as root.
 class SmallDisk {
  public:
-  SmallDisk(const std::string& dir, const std::string& size) : dir_(dir) {
+  SmallDisk(const std::string& dir, const std::string& size, unsigned long flags = 0) : dir_(dir) {
     std::string options = "size=" + size;
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) != 0) {
       error_ = std::strerror(errno);
     }
   }
@@ -224,14 +224,22 @@ TEST(SliceVideo, AFullDiskIsAFailureThatKeepsWhatTheSegmenterWrote) {
 
   SliceJobRun run = runJob(input, jobDir);
 
-  // The segmenter itself ends well and names its finished output.
+  // The segmenter itself ends well and names its finished output; the first
+  // segment, cut where the disk ran full, is found when the second opens.
   EXPECT_TRUE(contains(run.log, "re true"));
-  EXPECT_EQ(std::vector<std::string>(run.log.end() - 3, run.log.end()),
-            (std::vector<std::string>{"Cleaned up FFmpeg temporary files.",
-                                      "切片不完整: playlist.m3u8 是空的", "onDone"}));
+  const std::string cut("切片 00000000\\.ts 不完整：[0-9]+ 字节不是 188 字节的整数倍");
+  auto opening1 = std::find_if(run.log.begin(), run.log.end(), [](const std::string& l) {
+    return l.starts_with("FFmpeg输出: ") && l.find("/00000001.ts' for writing") != std::string::npos;
+  });
+  ASSERT_LT(opening1 + 1, run.log.end());
+  EXPECT_TRUE(std::regex_match(*(opening1 + 1), std::regex("切片不完整: " + cut))) << *(opening1 + 1);
+  EXPECT_EQ(std::vector<std::string>(run.log.end() - 2, run.log.end()),
+            (std::vector<std::string>{"Cleaned up FFmpeg temporary files.", "onDone"}));
   EXPECT_FALSE(contains(run.log, "视频切片完成"));
-  EXPECT_EQ(run.dialogs,
-            (std::vector<ShownDialog>{{"Error", "❌ 视频切片失败\nplaylist.m3u8 是空的"}}));
+  ASSERT_EQ(run.dialogs.size(), 1u);
+  EXPECT_EQ(run.dialogs[0].title, "Error");
+  EXPECT_TRUE(std::regex_match(run.dialogs[0].message, std::regex("❌ 视频切片失败\n" + cut)))
+      << run.dialogs[0].message;
   EXPECT_TRUE(run.uploadDisabled);
   EXPECT_EQ(run.progress, 0.0);
   EXPECT_EQ(run.files, package);
@@ -279,4 +287,117 @@ TEST(SliceVideo, TheMuxerPatternsOfAFolderAreTheOnesFfmpegExpands) {
       {"/n%3v", false},        {"%d", true},          {"d%", false},        {"", false},
   };
   for (const auto& [dir, holds] : cases) EXPECT_EQ(slicing::holdsMuxerPattern(dir), holds) << dir;
+}
+
+TEST(SliceVideo, OnlyCodecsAPlayerDecodesMakeAPackage) {
+  const std::string unsupported =
+      "：播放器无法解码。可用的编码：视频 H.264、HEVC、MPEG-4，音频 AAC、MP3、AC-3、Opus";
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast"};
+  const std::vector<std::string> aac = {"-c:a", "aac"};
+  struct Case {
+    std::string name;
+    std::vector<std::string> video, audio;
+    std::string refusedCodec;  // empty: the package is made
+  };
+  const std::vector<Case> cases = {
+      {"VP9", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"}, {}, "vp9"},
+      {"AV1 with AAC", {"-c:v", "libaom-av1", "-usage", "realtime", "-cpu-used", "8"}, aac, "av1"},
+      {"H.264 with AAC", h264, aac, ""},
+      {"HEVC with MP3", {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none"},
+       {"-c:a", "libmp3lame"}, ""},
+      {"MPEG-4 Part 2 with AC-3", {"-c:v", "mpeg4"}, {"-c:a", "ac3"}, ""},
+      {"H.264 with Opus", h264, {"-c:a", "libopus"}, ""},
+      {"audio only", {}, aac, ""},
+      {"AAC with a cover", {}, {}, ""},  // made below
+      {"Opus only", {}, {"-c:a", "libopus"}, ""},
+      {"video only", h264, {}, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string dir = makeTestDir("codecs/" + std::to_string(n++));
+    std::string input = dir + "/" + c.name + ".mp4";
+    if (c.name == "AAC with a cover") {
+      runFixtureFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-f", "lavfi", "-i",
+                        "color=red:size=64x64:duration=0.1", "-map", "0", "-map", "1", "-c:a", "aac",
+                        "-c:v", "mjpeg", "-disposition:v", "attached_pic", "-frames:v", "1", input});
+    } else {
+      makeCodecVideo(input, c.video, c.audio);
+    }
+    std::string jobDir = makeTestDir("codecs/" + std::to_string(n) + "/job");
+
+    SliceJobRun run = runJob(input, jobDir);
+
+    ASSERT_EQ(run.dialogs.size(), 1u) << c.name;
+    // The segmenter's files stay either way.
+    EXPECT_EQ(run.files, (std::vector<std::string>{"00000000.ts", "playlist.m3u8"})) << c.name;
+    if (c.refusedCodec.empty()) {
+      EXPECT_EQ(run.dialogs[0].title, "完成") << c.name << ": " << run.dialogs[0].message;
+      EXPECT_FALSE(run.uploadDisabled) << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.dialogs[0], (ShownDialog{"Error", "❌ 视频切片失败\n不支持的编码 " + c.refusedCodec + unsupported}))
+        << c.name;
+    EXPECT_TRUE(run.uploadDisabled) << c.name;
+    EXPECT_EQ(run.progress, 0.0) << c.name;
+  }
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
+}
+
+TEST(SliceVideo, ATemporaryFolderThatTakesNoCopyIsAFailureThatLeavesNothing) {
+  std::string input = makeTestDir("no copy") + "/video.mp4";
+  makeVideo(input);
+  std::string missing = privateTemp() + "/no copy/missing";
+  std::string full = makeTestDir("no copy/full"), readOnly = makeTestDir("no copy/read-only");
+  SmallDisk fullDisk(full, "1m");
+  SmallDisk readOnlyDisk(readOnly, "1m", MS_RDONLY);
+  struct Case {
+    std::string tmp, reason;
+  };
+  std::vector<Case> cases = {
+      {missing, "mkdir " + missing + "/ffmpeg[0-9]+: No such file or directory"},
+  };
+  if (fullDisk.error().empty()) {
+    cases.push_back({full, "write " + full + "/ffmpeg[0-9]+/ffmpeg_linux: No space left on device"});
+  }
+  if (readOnlyDisk.error().empty()) {
+    cases.push_back({readOnly, "mkdir " + readOnly + "/ffmpeg[0-9]+: Read-only file system"});
+  }
+  const std::string before = privateTemp();
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string jobDir = makeTestDir("no copy/" + std::to_string(n++) + "/job");
+    setenv("TMPDIR", c.tmp.c_str(), 1);
+    SliceJobRun run = runJob(input, jobDir);
+    setenv("TMPDIR", before.c_str(), 1);
+
+    ASSERT_EQ(run.log.size(), 2u) << c.tmp;
+    EXPECT_TRUE(std::regex_match(run.log[0], std::regex(c.reason))) << run.log[0];
+    EXPECT_EQ(run.log[1], "onDone");
+    ASSERT_EQ(run.dialogs.size(), 1u) << c.tmp;
+    EXPECT_EQ(run.dialogs[0].title, "Error");
+    EXPECT_TRUE(std::regex_match(run.dialogs[0].message, std::regex("❌ 视频切片失败\n" + c.reason)))
+        << run.dialogs[0].message;
+    EXPECT_EQ(run.progress, 0.0);
+    EXPECT_TRUE(run.uploadDisabled);
+    EXPECT_FALSE(fs::exists(jobDir)) << "the empty job folder is taken back";
+    EXPECT_TRUE(!fs::exists(c.tmp) || fs::is_empty(c.tmp)) << c.tmp;
+  }
+}
+
+TEST(SliceVideo, ARelativeTemporaryFolderServesAJobInAFolderWithAPattern) {
+  std::string input = makeTestDir("relative tmp") + "/video.mp4";
+  makeVideo(input);
+  const std::string relative = "relative-tmp-" + std::to_string(::getpid());
+  fs::create_directory(relative);
+  platform::TempDir removeRelative(fs::absolute(relative).string());
+  std::string jobDir = makeTestDir("relative tmp/out%d/job");
+  const std::string before = privateTemp();
+  setenv("TMPDIR", relative.c_str(), 1);
+  SliceJobRun run = runJob(input, jobDir);
+  setenv("TMPDIR", before.c_str(), 1);
+
+  ASSERT_EQ(run.dialogs.size(), 1u);
+  EXPECT_EQ(run.dialogs[0].title, "完成") << run.dialogs[0].message;
+  EXPECT_EQ(run.files, package);
+  EXPECT_TRUE(fs::is_empty(relative));
 }

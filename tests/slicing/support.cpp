@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/line_scanner.h"
 #include "platform/log.h"
 #include "platform/process.h"
 #include "slicing/slice_video.h"
@@ -96,6 +97,86 @@ void makeVideo(const std::string& path) {
   fs::copy_file(masterVideo(), path, fs::copy_options::overwrite_existing);
 }
 
+void runFixtureFfmpeg(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {FIXTURE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"};
+  command.insert(command.end(), args.begin(), args.end());
+  platform::ChildProcess make(command);
+  platform::PipeResult pipe = make.pipeStderr();
+  ASSERT_EQ(make.start(), "");
+  platform::LineScanner scanner(std::move(pipe.readEnd));
+  std::string said;
+  while (scanner.scan()) said += std::string(scanner.text()) + "\n";
+  ASSERT_EQ(make.wait(), "") << said;
+}
+
+void makeCodecVideo(const std::string& path, const std::vector<std::string>& video,
+                    const std::vector<std::string>& audio) {
+  std::vector<std::string> args;
+  if (!video.empty()) {
+    for (const char* a : {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2"}) args.push_back(a);
+  }
+  if (!audio.empty()) {
+    for (const char* a : {"-f", "lavfi", "-i", "sine=duration=2:sample_rate=48000"}) args.push_back(a);
+  }
+  args.insert(args.end(), video.begin(), video.end());
+  if (!video.empty()) {
+    for (const char* a : {"-g", "10", "-pix_fmt", "yuv420p"}) args.push_back(a);
+  }
+  args.insert(args.end(), audio.begin(), audio.end());
+  args.push_back(path);
+  runFixtureFfmpeg(args);
+}
+
+namespace {
+
+// A section in packets of its PID: the first opens it, after a zero
+// pointer field; the rest go on with it.
+std::string tsPackets(int pid, const std::string& section) {
+  std::string packets;
+  std::size_t at = 0;
+  do {
+    bool first = at == 0;
+    std::string packet = {'\x47', static_cast<char>((first ? 0x40 : 0) | (pid >> 8)),
+                          static_cast<char>(pid & 0xFF), '\x10'};
+    if (first) packet += '\0';
+    std::size_t room = 188 - packet.size();
+    packet += section.substr(at, room);
+    at += room;
+    packet.resize(188, '\xFF');
+    packets += packet;
+  } while (at < section.size());
+  return packets;
+}
+
+// A PSI section: table id, the 12-bit length, then the body and a CRC that
+// nothing here checks.
+std::string psiSection(int tableId, const std::string& header, const std::string& body) {
+  std::size_t length = header.size() + body.size() + 4;
+  return std::string{static_cast<char>(tableId), static_cast<char>(0xB0 | (length >> 8)),
+                     static_cast<char>(length & 0xFF)} +
+         header + body + std::string(4, '\0');
+}
+
+}  // namespace
+
+std::string tsSegment(const std::vector<FakeTsStream>& streams, int fill) {
+  const int pmtPid = 0x1000;
+  const std::string programHeader = {'\0', '\x01', '\xC1', '\0', '\0'};
+  std::string pat = psiSection(0x00, programHeader,
+                               {'\0', '\x01', static_cast<char>(0xE0 | (pmtPid >> 8)), '\0'});
+  std::string body = {'\xE1', '\0', '\xF0', '\0'};  // PCR PID 0x100, no program info
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    std::string info;
+    if (!streams[i].registration.empty()) info = std::string{'\x05', '\x04'} + streams[i].registration;
+    body += std::string{static_cast<char>(streams[i].streamType), '\xE1', static_cast<char>(i & 0xFF),
+                        '\xF0', static_cast<char>(info.size())} +
+            info;
+  }
+  std::string segment = tsPackets(0, pat) + tsPackets(pmtPid, psiSection(0x02, programHeader, body));
+  for (int i = 0; i < fill; ++i) segment += std::string{'\x47', '\x1F', '\xFF', '\x10'} + std::string(184, '\xFF');
+  return segment;
+}
+
 void makeVideoWithoutDuration(const std::string& path) {
   std::string bytes = readFile(masterVideo());
   zeroDurations(bytes, 0, bytes.size());
@@ -115,6 +196,10 @@ ShownDialog describeDialog(const std::shared_ptr<toolkit::Dialog>& dialog) {
   auto custom = std::dynamic_pointer_cast<toolkit::CustomDialog>(dialog);
   auto label = custom ? std::dynamic_pointer_cast<toolkit::Label>(custom->content()) : nullptr;
   return {dialog->title(), label ? label->text() : "?"};
+}
+
+void PrintTo(const ShownDialog& dialog, std::ostream* out) {
+  *out << "{\"" << dialog.title << "\", \"" << dialog.message << "\"}";
 }
 
 JobWidgets::JobWidgets()

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,24 @@ void makeVideo(const std::string& path);
 // describes it with "Duration: N/A".
 void makeVideoWithoutDuration(const std::string& path);
 
+// Runs Debian's ffmpeg quietly with these arguments, to make a fixture.
+void runFixtureFfmpeg(const std::vector<std::string>& args);
+
+// A short MP4 (about 2 s, 64x48, one key frame a second) made with Debian's
+// ffmpeg from its encoder arguments for the video and/or the audio, e.g.
+// {"-c:v", "libvpx-vp9"}; either list empty leaves that stream out.
+void makeCodecVideo(const std::string& path, const std::vector<std::string>& video,
+                    const std::vector<std::string>& audio);
+
+// Whole 188-byte MPEG-TS packets as the segmenter starts a segment: a PAT,
+// a PMT listing the streams (stream_type and the format identifier of a
+// registration descriptor, or none), then `fill` null packets.
+struct FakeTsStream {
+  int streamType;
+  std::string registration;
+};
+std::string tsSegment(const std::vector<FakeTsStream>& streams, int fill = 1);
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
@@ -41,6 +60,7 @@ struct ShownDialog {
   std::string message;
   bool operator==(const ShownDialog&) const = default;
 };
+void PrintTo(const ShownDialog& dialog, std::ostream* out);
 ShownDialog describeDialog(const std::shared_ptr<toolkit::Dialog>& dialog);
 
 // What a slicing job reports through, on a stand-in event thread; the

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "platform/process.h"
 #include "slicing/tool_copy.h"
 #include "slicing/tool_resources.h"
+#include "platform/temp_dir.h"
+#include "upload/upload_job.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -119,28 +122,111 @@ TEST(ToolCopy, TheStorageClientComesOutRunnableAndGoesAgain) {
   EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
 
-TEST(ToolCopyDeathTest, AMissingTemporaryFolderEndsTheProcess) {
+namespace {
+
+// Points TMPDIR elsewhere for the length of a test.
+class TemporaryFolderSetting {
+ public:
+  explicit TemporaryFolderSetting(const std::string& dir) : before_(privateTemp()) {
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TemporaryFolderSetting() { setenv("TMPDIR", before_.c_str(), 1); }
+  TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+  TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+ private:
+  std::string before_;
+};
+
+}  // namespace
+
+TEST(ToolCopy, AMissingTemporaryFolderIsAnErrorThatLeavesNothing) {
   std::string missing = privateTemp() + "/missing";
-  auto copyIntoMissingFolder = [&] {
-    setenv("TMPDIR", missing.c_str(), 1);
-    slicing::getFFmpegPath();
-  };
-  EXPECT_EXIT(copyIntoMissingFolder(),
-      testing::ExitedWithCode(1), "mkdir " + missing + "/ffmpeg[0-9]+: No such file or directory");
+  slicing::ToolCopy copy;
+  {
+    TemporaryFolderSetting tmp(missing);
+    testing::internal::CaptureStderr();
+    copy = slicing::getFFmpegPath();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_TRUE(std::regex_match(copy.error,
+                               std::regex("mkdir " + missing + "/ffmpeg[0-9]+: No such file or directory")))
+      << copy.error;
+  EXPECT_EQ(copy.toolPath, "");
+  EXPECT_FALSE(copy.removeToolDir);
+  EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST(ToolCopyDeathTest, AFailedWriteEndsTheProcessAndLeavesTheFolder) {
+TEST(ToolCopy, AFailedWriteIsAnErrorAndTakesThePartialCopyAway) {
   std::string tmp = makeTestDir("small-disk");
-  auto writeWithSmallDisk = [&] {
-    setenv("TMPDIR", tmp.c_str(), 1);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1 << 20, 1 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    slicing::getFFmpegPath();
-  };
-  EXPECT_EXIT(writeWithSmallDisk(),
-      testing::ExitedWithCode(1), "write " + tmp + "/ffmpeg[0-9]+/ffmpeg_linux: File too large");
-  std::vector<fs::path> left(fs::directory_iterator(tmp), fs::directory_iterator{});
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(fs::file_size(left[0] / "ffmpeg_linux"), 1u << 20);
+  slicing::ToolCopy copy;
+  {
+    TemporaryFolderSetting setting(tmp);
+    // Files of this process may grow to 1 MiB for a moment.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{1 << 20, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    copy = slicing::getFFmpegPath();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_TRUE(std::regex_match(copy.error,
+                               std::regex("write " + tmp + "/ffmpeg[0-9]+/ffmpeg_linux: File too large")))
+      << copy.error;
+  EXPECT_FALSE(copy.removeToolDir);
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(tmp), fs::directory_iterator{}),
+            std::vector<fs::path>{});
+}
+
+TEST(ToolCopy, UnderARelativeTemporaryFolderThePathIsStillAbsolute) {
+  const std::string relative = "relative-tmp-" + std::to_string(::getpid());
+  fs::create_directory(relative);
+  platform::TempDir removeRelative(fs::absolute(relative).string());
+  slicing::ToolCopy copy;
+  {
+    TemporaryFolderSetting setting(relative);
+    testing::internal::CaptureStderr();
+    copy = slicing::getFFmpegPath();
+    testing::internal::GetCapturedStderr();
+  }
+  ASSERT_EQ(copy.error, "");
+  EXPECT_TRUE(fs::path(copy.toolPath).is_absolute()) << copy.toolPath;
+  EXPECT_EQ(fs::path(copy.toolPath).parent_path().parent_path(), fs::absolute(relative));
+  testing::internal::CaptureStderr();
+  copy.removeToolDir();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_empty(relative));
+}
+
+TEST(ToolCopy, TheUploadJobShowsAFailedCopyAndComesBack) {
+  std::string job = makeTestDir("upload without a copy");
+  writeFile(job + "/00000000.ts", "G");
+  writeFile(job + "/playlist.m3u8", "#EXTM3U\n");
+  setenv("SLIVENTA_ACCESS_KEY", "key", 1);
+  setenv("SLIVENTA_SECRET_KEY", "secret", 1);
+  JobWidgets widgets;
+  widgets.progress->setValue(0.5);
+  int doneCalls = 0;
+  std::string missing = privateTemp() + "/missing";
+  {
+    TemporaryFolderSetting setting(missing);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    upload::upload(job, "7a1c", widgets.progress, widgets.window, [&] { ++doneCalls; });
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+  }
+  unsetenv("SLIVENTA_ACCESS_KEY");
+  unsetenv("SLIVENTA_SECRET_KEY");
+  JobOutcome outcome = readOutcome(widgets, {});
+  ASSERT_EQ(outcome.dialogs.size(), 1u);
+  EXPECT_EQ(outcome.dialogs[0].title, "Error");
+  EXPECT_TRUE(std::regex_match(outcome.dialogs[0].message,
+                               std::regex("❌ 上传失败\nmkdir " + missing + "/do3riz[0-9]+: No such file or directory")))
+      << outcome.dialogs[0].message;
+  EXPECT_EQ(outcome.progress, 0.0);
+  EXPECT_EQ(doneCalls, 1);
+  EXPECT_EQ(toolFolders(), std::vector<std::string>{});
 }
