@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "toolkit/file_dialogs.h"
@@ -16,6 +17,37 @@
 #include "toolkit/widgets.h"
 
 namespace toolkit {
+namespace {
+
+// Keeps the text field just drawn (whose id is id) active after ImGui let
+// go of it on Enter, so that what is typed next lands in it. It held
+// before, and holds text from now on: the caret stays where it was, or
+// goes to the end of a new text. ImGui 1.86 has no call for this; this is
+// what the field does itself when it becomes active (the version is pinned).
+void keepTextFieldActive(ImGuiID id, const std::string& before, const std::string& text) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (!state) return;
+  const int size = int(text.size()) + 1;
+  state->TextW.resize(size);
+  const char* end = nullptr;
+  int length = ImTextStrFromUtf8(state->TextW.Data, size, text.c_str(), nullptr, &end);
+  if (text != before) {
+    state->Stb.cursor = length;
+    state->ClearSelection();
+    state->CursorFollow = true;
+  }
+  state->CurLenW = length;
+  state->CurLenA = int(end - text.c_str());
+  state->TextA.resize(0);
+  state->TextAIsValid = false;  // shown from the field's buffer until edited
+  state->InitialTextA.resize(size);
+  std::memcpy(state->InitialTextA.Data, text.c_str(), size_t(size));  // what Escape restores
+  state->CursorClamp();
+  ImGui::SetActiveID(id, ImGui::GetCurrentWindow());
+  ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+}
+
+}  // namespace
 
 CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -132,7 +164,12 @@ void FileDialogBase::drawBody(const LayoutContext&) {
   pathId_ = ImGui::GetItemID();
   if (ImGui::IsItemActivated()) listFocused_ = false;
   if (edited != pathText()) setPathText(edited);
-  if (enter) confirm();
+  if (enter) {
+    confirm();
+    // Refused, or a folder opened: the field keeps the keys, as in a
+    // system's file dialog.
+    if (!finished_) keepTextFieldActive(pathId_, edited, pathText());
+  }
 
   if (!notice().empty()) {
     // Wrapped: a refused path may be long.

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 
+#include "toolkit/chosen_file.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/texts.h"
 #include "toolkit/window.h"
@@ -202,10 +203,19 @@ void FileOpenDialog::confirm() {
     return;
   }
 
-  platform::OpenedFile opened = platform::openFileForReading(target);
-  if (!opened.error.empty()) {
-    finish([cb = callback_, error = opened.error] { cb(nullptr, error); });
-    return;
+  ChosenFile opened = openChosenFile(target);
+  switch (opened.outcome) {
+    case ChosenFile::Outcome::opened:
+      break;
+    case ChosenFile::Outcome::notRegular:  // a FIFO or a device is no video
+      setNotice(std::string(texts().notOfferedType) + target);
+      return;
+    case ChosenFile::Outcome::refused:  // there, but not for us: another can be chosen
+      setNotice(std::string(texts().cannotOpen) + target + "\n" + opened.reason);
+      return;
+    case ChosenFile::Outcome::missing:  // gone since it was listed
+      finish([cb = callback_, error = opened.error] { cb(nullptr, error); });
+      return;
   }
   auto reader = std::make_shared<FileReader>(FileReader{std::move(opened.fd), target});
   rememberFolder(parentFolder(target));

@@ -40,8 +40,10 @@ class ExtensionFilter {
 };
 
 // Called once on the event thread when the dialog closes: a reader and no
-// error on a confirmed file, no reader and the error when it could not be
-// opened, neither when dismissed.
+// error on a confirmed file, no reader and the error when it went away
+// before it could be opened, neither when dismissed. A file that is there
+// but cannot be opened, or is not a regular file, keeps the dialog open
+// with a notice.
 using FileOpenCallback =
     std::function<void(std::shared_ptr<FileReader>, std::optional<std::string> error)>;
 // A folder and no error when confirmed, neither when dismissed.
