@@ -58,15 +58,22 @@ CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
   l.content = ctx;
   l.content.wrapWidth = maxWidth;
   l.buttonSize = dismissButton()->naturalSize(ctx);
-  l.contentSize = content_ ? content_->naturalSize(l.content) : Vec{};
-  float roomY = std::max(maxHeight - 2 * ctx.padding - l.buttonSize.y, ImGui::GetFrameHeight());
+  for (const WidgetPtr& b : pinned_) {
+    Vec s = b->naturalSize(ctx);
+    l.pinnedSize.x = std::max(l.pinnedSize.x, s.x);
+    l.pinnedSize.y += s.y + ctx.padding;  // each below a gap
+  }
+  if (!scrolled_) l.pinnedSize.y = std::max(l.pinnedSize.y - ctx.padding, 0.0f);
+  l.contentSize = scrolled_ ? scrolled_->naturalSize(l.content) : Vec{};
+  float roomY = std::max(maxHeight - 2 * ctx.padding - l.buttonSize.y - l.pinnedSize.y, ImGui::GetFrameHeight());
   if (l.contentSize.y > roomY) {
     // Scrolls: the bar takes its width from the text.
     l.content.wrapWidth = maxWidth - style.ScrollbarSize;
-    l.contentSize = content_->naturalSize(l.content);
+    l.contentSize = scrolled_->naturalSize(l.content);
     l.viewSize = {maxWidth, roomY};
   } else {
-    l.viewSize = {std::min(std::max(l.contentSize.x, l.buttonSize.x), maxWidth), l.contentSize.y};
+    l.viewSize = {std::min(std::max({l.contentSize.x, l.pinnedSize.x, l.buttonSize.x}), maxWidth),
+                  l.contentSize.y};
   }
   l.contentSize.x = std::min(std::max(l.contentSize.x, l.viewSize.x), l.content.wrapWidth);
   return l;
@@ -75,12 +82,12 @@ CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
 void CustomDialog::drawBody(const LayoutContext& ctx) {
   Layout l = layout(ctx);
   ImVec2 origin = ImGui::GetCursorScreenPos();
-  if (content_) {
+  if (scrolled_) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     ImGui::BeginChild("##content", ImVec2(l.viewSize.x, l.viewSize.y), false);
     ImVec2 at = ImGui::GetCursorScreenPos();
-    content_->place({at.x, at.y, l.contentSize.x, l.contentSize.y}, l.content);
-    content_->draw(l.content);
+    scrolled_->place({at.x, at.y, l.contentSize.x, l.contentSize.y}, l.content);
+    scrolled_->draw(l.content);
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(l.contentSize.x, l.contentSize.y));
     // The keys that scroll a long text.
@@ -95,9 +102,19 @@ void CustomDialog::drawBody(const LayoutContext& ctx) {
     ImGui::EndChild();
     ImGui::PopStyleColor();
   }
+  // The content's buttons across the dialog's width, as its box would have
+  // them, but outside the scrolling part.
+  float y = origin.y + l.viewSize.y;
+  for (const WidgetPtr& b : pinned_) {
+    if (scrolled_ || b != pinned_.front()) y += ctx.padding;
+    float h = b->naturalSize(ctx).y;
+    b->place({origin.x, y, l.viewSize.x, h}, ctx);
+    b->draw(ctx);
+    y += h;
+  }
   const WidgetPtr& button = dismissButton();
   Vec b = l.buttonSize;
-  float buttonY = origin.y + l.viewSize.y + 2 * ctx.padding;
+  float buttonY = y + 2 * ctx.padding;
   button->place({origin.x + (l.viewSize.x - b.x) * 0.5f, buttonY, b.x, b.y}, ctx);
   button->draw(ctx);
   ImGui::SetCursorScreenPos(origin);
