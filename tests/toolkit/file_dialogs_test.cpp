@@ -82,6 +82,32 @@ TEST(FileDialogs, PathHelpers) {
   EXPECT_EQ(joinPath("/", "b"), "/b");
 }
 
+// Paths as Windows users give them; elsewhere a typed path is taken as it
+// is, quotes and backslashes being part of names there.
+TEST(FileDialogs, TypedPathsAreReadAsTheSystemGivesThem) {
+  struct Case {
+    const char* typed;
+    const char* windows;
+    const char* posix;
+  } cases[] = {
+      {R"("C:\Users\me\视频 一.mp4")", "C:/Users/me/视频 一.mp4", R"("C:\Users\me\视频 一.mp4")"},
+      {R"(D:\clips\)", "D:/clips/", R"(D:\clips\)"},
+      {"D:", "D:/", "D:"},
+      {"d:", "D:/", "d:"},
+      {R"("E:")", "E:/", R"("E:")"},
+      {"D:clip.mp4", "D:clip.mp4", "D:clip.mp4"},  // not a drive alone
+      {"1:", "1:", "1:"},
+      {R"(")", R"(")", R"(")"},  // a lone quote is no pair
+      {R"(""a.mp4)", R"(""a.mp4)", R"(""a.mp4)"},
+      {"/home/me/\"x\".mp4", "/home/me/\"x\".mp4", "/home/me/\"x\".mp4"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readTypedPath(c.typed, true), c.windows) << c.typed;
+    EXPECT_EQ(readTypedPath(c.typed, false), c.posix) << c.typed;
+  }
+}
+
 TEST(FileDialogs, FileOpenHandsOverAReaderAnErrorOrNothing) {
   TempTree tree;
   EventThread loop;
