@@ -89,6 +89,10 @@ std::string withForwardSlashes(std::string path);
 // Windows), or nothing when the environment names none.
 std::optional<std::string> homeFolder();
 
+// The roots of the drives, with "/" after the letter ("C:/", "D:/", ...),
+// in letter order: on Windows; elsewhere none, "/" being the one root.
+std::vector<std::string> listDriveRoots();
+
 // An environment variable's value in UTF-8, or nothing when it is unset.
 std::optional<std::string> readEnvironment(const std::string& name);
 

@@ -15,6 +15,8 @@ say() { echo "build-windows-deps: $*" >&2; }
 die() { say "$*"; exit 1; }
 # shellcheck source=debian-source.sh
 . "$here/debian-source.sh"
+# shellcheck source=imgui.sh
+. "$here/imgui.sh"
 
 triplet=x86_64-w64-mingw32
 toolchainFile="$repo/cmake/mingw-w64-x86_64.cmake"
@@ -30,7 +32,7 @@ declare -A debVersion=(
   [glfw3]=3.3.8-1
   [freetype]=2.12.1+dfsg-5+deb12u4
   [libstb]=0.0~git20220908.8b5f1f3+ds-1
-  [imgui]=1.86+ds-1
+  [imgui]=$imguiVersion
   [re2]=20220601+dfsg-1
   [curl]=7.88.1-10+deb12u15
 )
@@ -38,7 +40,7 @@ declare -A dscSha256=(
   [glfw3]=0c7f9ba054acec7ba83d2de944ef3836dfcf7ddec1bcde69371d0cd886f77d57
   [freetype]=eead829b4bc79107e8e79c4da006110dffe264f9d48b3ba02f76cf7e84b64389
   [libstb]=0daeb4140927e95287abc8395453f21d7c9d9c803d2407f4046d6e3a29e8e813
-  [imgui]=a8023a69501688316566ecd615fe98ecc53b11d305205a6636593f7066bdb7c3
+  [imgui]=$imguiDscSha256
   [re2]=e0d2eab89a0312e9a0ba4e9a6fb18b081764d6776a28496d389aa3831d970940
   [curl]=2744f12e3aef161c0361743fa1b318296b122e566e47f381e4a63320fbcc23f4
 )
@@ -46,8 +48,6 @@ declare -A dscSha256=(
 cache="$(sliventaCache)"
 sysroot="$cache/windows/$triplet"
 srcCache="$cache/src"
-
-dscName() { echo "${1}_${debVersion[$1]#*:}.dsc"; }
 
 compilerVersion="$("$triplet-g++-posix" --version | head -n 1)"
 googletestVersion="$(dpkg-query -W -f='${Version}' googletest 2>/dev/null)" || true
@@ -58,6 +58,7 @@ recipeHash() {
   {
     echo "$lib ${debVersion[$lib]:-} ${dscSha256[$lib]:-}"
     declare -f "build_$lib" cmakeBuild
+    [[ "$lib" != imgui ]] || declare -f buildImgui
     cat "$toolchainFile" "$repo/cmake/mingw-w64-static-libs.cmake"
     echo "$compilerVersion"
     [[ "$lib" != googletest ]] || echo "$googletestVersion"
@@ -66,53 +67,6 @@ recipeHash() {
 stampOf() { echo "$sysroot/.stamps/$1-$(recipeHash "$1")"; }
 
 declare -A dscOf=()
-
-# Checks the cached source of $1 against its pin and records its .dsc.
-cachedSource() {
-  local dsc
-  dsc="$srcCache/$(dscName "$1")"
-  echo "${dscSha256[$1]}  $dsc" | sha256sum -c --status 2>/dev/null || return 1
-  checkDscFiles "$dsc" || return 1
-  dscOf[$1]="$dsc"
-}
-
-aptReady=""
-# Fetches the source package of $1 into the source cache and records its .dsc.
-fetchSource() {
-  local lib="$1" version="${debVersion[$1]}"
-  if [[ -z "$aptReady" ]]; then
-    local main security
-    main="$(findArchiveUri bookworm)" || true
-    security="$(findArchiveUri bookworm-security)" || true
-    [[ -n "$main" ]] || die "no Debian bookworm archive in /etc/apt/sources.list or /etc/apt/sources.list.d"
-    local lines=("$main bookworm" "$main bookworm-updates")
-    [[ -n "$security" ]] && lines+=("$security bookworm-security")
-    say "reading the bookworm source index"
-    aptSourceState "$work/apt" "${lines[@]}" || die "apt-get update for bookworm sources failed"
-    aptReady=1
-  fi
-  local download="$work/apt/download"
-  rm -f "$download"/*
-  say "fetching $lib $version"
-  if (cd "$download" && apt-get "${aptOpts[@]}" -qq source --download-only "$lib=$version" >&2); then
-    local dsc="$download/$(dscName "$lib")"
-    echo "${dscSha256[$lib]}  $dsc" | sha256sum -c --status || die "$lib source: .dsc checksum mismatch"
-  else
-    local have upstream="${version%-*}"
-    have="$(newestSourceVersion "$lib")"
-    [[ "${have%-*}" == "$upstream" ]] ||
-      die "bookworm has no $lib $version (it has ${have:-none}); update the pin in scripts/build-windows-deps.sh"
-    say "WARNING: bookworm has $lib $have, not the pinned $version; building $have (update the pin in scripts/build-windows-deps.sh)"
-    (cd "$download" && apt-get "${aptOpts[@]}" -qq source --download-only "$lib=$have" >&2) ||
-      die "cannot fetch $lib $have"
-  fi
-  local dsc
-  dsc="$(ls "$download"/*.dsc)"
-  checkDscFiles "$dsc" || die "$lib source: a file does not match its .dsc"
-  mkdir -p "$srcCache"
-  mv -f "$download"/* "$srcCache/"
-  dscOf[$lib]="$srcCache/$(basename "$dsc")"
-}
 
 # Configures, builds and installs the CMake project in $1 into the sysroot.
 cmakeBuild() {
@@ -144,47 +98,10 @@ build_libstb() {
     make -C "$1" "${vars[@]}" install-static install-header
 }
 
-# The same parts as Debian's libimgui-dev that the toolkit uses: the core,
-# the std::string helpers, the FreeType font builder and the GLFW and
-# OpenGL2 back ends, under the same include layout, and like Debian's build
-# with stb's truetype and rect-pack code from libstb.
+# Dear ImGui by its shared recipe (imgui.sh).
 build_imgui() {
-  local src="$1" obj="$1/obj-windows"
-  local sources=(imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp
-    misc/cpp/imgui_stdlib.cpp misc/freetype/imgui_freetype.cpp
-    backends/imgui_impl_glfw.cpp backends/imgui_impl_opengl2.cpp)
-  mkdir -p "$obj" || return
-  local f pids=()
-  for f in "${sources[@]}"; do
-    "$triplet-g++-posix" -O2 -DNDEBUG -I"$src" -I"$sysroot/include" -I"$sysroot/include/freetype2" \
-      -DIMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION -DIMGUI_STB_RECT_PACK_FILENAME="<stb/stb_rect_pack.h>" \
-      -DIMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION -DIMGUI_STB_TRUETYPE_FILENAME="<stb/stb_truetype.h>" \
-      -c "$src/$f" -o "$obj/$(basename "${f%.cpp}").o" &
-    pids+=($!)
-  done
-  local pid failed=0
-  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  ((failed == 0)) || return 1
-  rm -f "$sysroot/lib/libimgui.a"
-  "$triplet-ar" rcs "$sysroot/lib/libimgui.a" "$obj"/*.o || return
-  local inc="$sysroot/include/imgui"
-  mkdir -p "$inc/backends" "$sysroot/lib/pkgconfig" || return
-  install -m 0644 "$src"/*.h "$src"/misc/cpp/*.h "$src"/misc/freetype/*.h "$inc/" &&
-    install -m 0644 "$src"/backends/imgui_impl_glfw.h "$src"/backends/imgui_impl_opengl2.h "$inc/backends/" &&
-    cat >"$sysroot/lib/pkgconfig/imgui.pc" <<PC
-prefix=$sysroot
-libdir=\${prefix}/lib
-includedir=\${prefix}/include/imgui
-
-Name: imgui
-Description: Dear ImGui with the FreeType builder and the GLFW and OpenGL2 back ends
-Version: ${debVersion[imgui]%%+*}
-Requires: stb
-Requires.private: freetype2 glfw3
-Libs: -L\${libdir} -limgui
-Libs.private: -lopengl32 -limm32
-Cflags: -I\${includedir}
-PC
+  buildImgui "$1" "$sysroot" "$triplet-g++-posix" "$triplet-ar" "-lopengl32 -limm32" \
+    -I"$sysroot/include" -I"$sysroot/include/freetype2"
 }
 
 # Debian's repacked tarball drops three generated tables; remake them with
@@ -267,7 +184,8 @@ if ! allStamped; then
   start=$SECONDS
   for lib in "${pending[@]}"; do
     [[ "$lib" == googletest ]] && continue
-    cachedSource "$lib" || fetchSource "$lib"
+    pinnedBookwormSource "$lib" "${debVersion[$lib]}" "${dscSha256[$lib]}" "$srcCache" "$work"
+    dscOf[$lib]="$pinnedDsc"
   done
   say "sources ready in $((SECONDS - start)) s"
   for lib in "${pending[@]}"; do

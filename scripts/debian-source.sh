@@ -82,3 +82,51 @@ checkDscFiles() {
   awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' "$dsc" |
     (cd "$dir" && sha256sum -c --status 2>/dev/null)
 }
+
+# Makes sure Debian 12's source package $1 at version $2, whose .dsc has the
+# SHA-256 $3 (which in turn pins every file it lists), is in the source
+# cache folder $4, fetching it through a private apt state in the work
+# folder $5 when it is not there; sets pinnedDsc to its .dsc. A security or
+# point release can replace a version on the mirror; then the newest version
+# of the same upstream release is taken instead (verified by apt against the
+# signed index), with a warning to update the pin. The caller defines say
+# and die.
+bookwormAptReady=""
+pinnedBookwormSource() {
+  local lib="$1" version="$2" sha="$3" srcCache="$4" work="$5"
+  local dsc="$srcCache/${lib}_${version#*:}.dsc"
+  if echo "$sha  $dsc" | sha256sum -c --status 2>/dev/null && checkDscFiles "$dsc"; then
+    pinnedDsc="$dsc"
+    return
+  fi
+  if [[ -z "$bookwormAptReady" ]]; then
+    local main security
+    main="$(findArchiveUri bookworm)" || true
+    security="$(findArchiveUri bookworm-security)" || true
+    [[ -n "$main" ]] || die "no Debian bookworm archive in /etc/apt/sources.list or /etc/apt/sources.list.d"
+    local lines=("$main bookworm" "$main bookworm-updates")
+    [[ -n "$security" ]] && lines+=("$security bookworm-security")
+    say "reading the bookworm source index"
+    aptSourceState "$work/apt" "${lines[@]}" || die "apt-get update for bookworm sources failed"
+    bookwormAptReady=1
+  fi
+  local download="$work/apt/download"
+  rm -f "$download"/*
+  say "fetching $lib $version"
+  if (cd "$download" && apt-get "${aptOpts[@]}" -qq source --download-only "$lib=$version" >&2); then
+    echo "$sha  $download/$(basename "$dsc")" | sha256sum -c --status || die "$lib source: .dsc checksum mismatch"
+  else
+    local have upstream="${version%-*}"
+    have="$(newestSourceVersion "$lib")"
+    [[ "${have%-*}" == "$upstream" ]] ||
+      die "bookworm has no $lib $version (it has ${have:-none}); update its pin"
+    say "WARNING: bookworm has $lib $have, not the pinned $version; building $have (update its pin)"
+    (cd "$download" && apt-get "${aptOpts[@]}" -qq source --download-only "$lib=$have" >&2) ||
+      die "cannot fetch $lib $have"
+  fi
+  dsc="$(ls "$download"/*.dsc)"
+  checkDscFiles "$dsc" || die "$lib source: a file does not match its .dsc"
+  mkdir -p "$srcCache"
+  mv -f "$download"/* "$srcCache/"
+  pinnedDsc="$srcCache/$(basename "$dsc")"
+}

@@ -10,9 +10,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 packages=(
   # build
   cmake g++ make pkg-config ninja-build
-  libimgui-dev libglfw3-dev libgl-dev libfreetype-dev libfontconfig-dev
+  libglfw3-dev libgl-dev libfreetype-dev libfontconfig-dev
   libre2-dev uuid-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  dpkg-dev nasm  # the held ffmpeg, built from source by build-ffmpeg.sh
+  dpkg-dev nasm  # the held ffmpeg and Dear ImGui, built from source
   libcurl4-openssl-dev libssl-dev  # the storage client do3riz
   libsystemd-dev  # sd-bus: the desktop's colour scheme from the XDG portal
   # run

@@ -15,6 +15,8 @@ class VBox : public Widget {
   void place(Rect area, const LayoutContext& ctx) override;
   void draw(const LayoutContext& ctx) override;
 
+  const std::vector<WidgetPtr>& objects() const { return objects_; }
+
  private:
   std::vector<WidgetPtr> objects_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
+#include "toolkit/containers.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/texts.h"
@@ -39,6 +41,20 @@ CustomDialog::CustomDialog(std::string title, std::string dismissText, WidgetPtr
       dismiss_(std::move(dismissText)),
       content_(std::move(content)) {
   noteText(dismiss_);
+  // The buttons that end the content are laid out below what scrolls.
+  auto isButton = [](const WidgetPtr& w) { return dynamic_cast<const Button*>(w.get()) != nullptr; };
+  if (auto* box = dynamic_cast<const VBox*>(content_.get())) {
+    const auto& objects = box->objects();
+    auto firstPinned = objects.end();
+    while (firstPinned != objects.begin() && isButton(*std::prev(firstPinned))) --firstPinned;
+    pinned_.assign(firstPinned, objects.end());
+    if (firstPinned != objects.begin())
+      scrolled_ = std::make_shared<VBox>(std::vector<WidgetPtr>(objects.begin(), firstPinned));
+  } else if (content_ && isButton(content_)) {
+    pinned_.push_back(content_);
+  } else {
+    scrolled_ = content_;
+  }
 }
 
 const WidgetPtr& CustomDialog::dismissButton() {

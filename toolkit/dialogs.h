@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/focus.h"
 #include "toolkit/widget.h"
@@ -46,9 +47,11 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
 // A title, some content, and one button with the dismiss text that closes the
 // dialog and does nothing else. The dialog takes the natural size of what it
 // holds, up to nine tenths of the window: its text wraps to that width, and
-// content taller than the window scrolls. The first button (the content's,
-// else the dismiss button) starts with the focus and takes Enter; Escape
-// dismisses.
+// content taller than the window scrolls. Buttons that end the content (a
+// vertical box's last objects, or the content itself) stay whole below the
+// scrolling part, above the dismiss button. The first button (the
+// content's, else the dismiss button) starts with the focus and takes Enter;
+// Escape dismisses.
 class CustomDialog : public Dialog {
  public:
   CustomDialog(std::string title, std::string dismiss, WidgetPtr content,
@@ -65,12 +68,17 @@ class CustomDialog : public Dialog {
   const WidgetPtr& dismissButton();
   struct Layout {
     LayoutContext content;  // wrapping to the dialog's width
-    Vec contentSize, viewSize, buttonSize;
+    // The scrolling part, what it shows of it, the content's buttons below
+    // it, and the dismiss button.
+    Vec contentSize, viewSize, pinnedSize, buttonSize;
   };
   Layout layout(const LayoutContext& ctx);
 
   std::string dismiss_;
   WidgetPtr content_;
+  // The content split: what scrolls, and its closing buttons.
+  WidgetPtr scrolled_;
+  std::vector<WidgetPtr> pinned_;
   WidgetPtr dismissButton_;
 };
 

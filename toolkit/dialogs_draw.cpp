@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "toolkit/file_dialogs.h"
@@ -16,6 +17,37 @@
 #include "toolkit/widgets.h"
 
 namespace toolkit {
+namespace {
+
+// Keeps the text field just drawn (whose id is id) active after ImGui let
+// go of it on Enter, so that what is typed next lands in it. It held
+// before, and holds text from now on: the caret stays where it was, or
+// goes to the end of a new text. ImGui 1.86 has no call for this; this is
+// what the field does itself when it becomes active (the version is pinned).
+void keepTextFieldActive(ImGuiID id, const std::string& before, const std::string& text) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (!state) return;
+  const int size = int(text.size()) + 1;
+  state->TextW.resize(size);
+  const char* end = nullptr;
+  int length = ImTextStrFromUtf8(state->TextW.Data, size, text.c_str(), nullptr, &end);
+  if (text != before) {
+    state->Stb.cursor = length;
+    state->ClearSelection();
+    state->CursorFollow = true;
+  }
+  state->CurLenW = length;
+  state->CurLenA = int(end - text.c_str());
+  state->TextA.resize(0);
+  state->TextAIsValid = false;  // shown from the field's buffer until edited
+  state->InitialTextA.resize(size);
+  std::memcpy(state->InitialTextA.Data, text.c_str(), size_t(size));  // what Escape restores
+  state->CursorClamp();
+  ImGui::SetActiveID(id, ImGui::GetCurrentWindow());
+  ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+}
+
+}  // namespace
 
 CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -26,15 +58,22 @@ CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
   l.content = ctx;
   l.content.wrapWidth = maxWidth;
   l.buttonSize = dismissButton()->naturalSize(ctx);
-  l.contentSize = content_ ? content_->naturalSize(l.content) : Vec{};
-  float roomY = std::max(maxHeight - 2 * ctx.padding - l.buttonSize.y, ImGui::GetFrameHeight());
+  for (const WidgetPtr& b : pinned_) {
+    Vec s = b->naturalSize(ctx);
+    l.pinnedSize.x = std::max(l.pinnedSize.x, s.x);
+    l.pinnedSize.y += s.y + ctx.padding;  // each below a gap
+  }
+  if (!scrolled_) l.pinnedSize.y = std::max(l.pinnedSize.y - ctx.padding, 0.0f);
+  l.contentSize = scrolled_ ? scrolled_->naturalSize(l.content) : Vec{};
+  float roomY = std::max(maxHeight - 2 * ctx.padding - l.buttonSize.y - l.pinnedSize.y, ImGui::GetFrameHeight());
   if (l.contentSize.y > roomY) {
     // Scrolls: the bar takes its width from the text.
     l.content.wrapWidth = maxWidth - style.ScrollbarSize;
-    l.contentSize = content_->naturalSize(l.content);
+    l.contentSize = scrolled_->naturalSize(l.content);
     l.viewSize = {maxWidth, roomY};
   } else {
-    l.viewSize = {std::min(std::max(l.contentSize.x, l.buttonSize.x), maxWidth), l.contentSize.y};
+    l.viewSize = {std::min(std::max({l.contentSize.x, l.pinnedSize.x, l.buttonSize.x}), maxWidth),
+                  l.contentSize.y};
   }
   l.contentSize.x = std::min(std::max(l.contentSize.x, l.viewSize.x), l.content.wrapWidth);
   return l;
@@ -43,12 +82,12 @@ CustomDialog::Layout CustomDialog::layout(const LayoutContext& ctx) {
 void CustomDialog::drawBody(const LayoutContext& ctx) {
   Layout l = layout(ctx);
   ImVec2 origin = ImGui::GetCursorScreenPos();
-  if (content_) {
+  if (scrolled_) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     ImGui::BeginChild("##content", ImVec2(l.viewSize.x, l.viewSize.y), false);
     ImVec2 at = ImGui::GetCursorScreenPos();
-    content_->place({at.x, at.y, l.contentSize.x, l.contentSize.y}, l.content);
-    content_->draw(l.content);
+    scrolled_->place({at.x, at.y, l.contentSize.x, l.contentSize.y}, l.content);
+    scrolled_->draw(l.content);
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(l.contentSize.x, l.contentSize.y));
     // The keys that scroll a long text.
@@ -63,9 +102,19 @@ void CustomDialog::drawBody(const LayoutContext& ctx) {
     ImGui::EndChild();
     ImGui::PopStyleColor();
   }
+  // The content's buttons across the dialog's width, as its box would have
+  // them, but outside the scrolling part.
+  float y = origin.y + l.viewSize.y;
+  for (const WidgetPtr& b : pinned_) {
+    if (scrolled_ || b != pinned_.front()) y += ctx.padding;
+    float h = b->naturalSize(ctx).y;
+    b->place({origin.x, y, l.viewSize.x, h}, ctx);
+    b->draw(ctx);
+    y += h;
+  }
   const WidgetPtr& button = dismissButton();
   Vec b = l.buttonSize;
-  float buttonY = origin.y + l.viewSize.y + 2 * ctx.padding;
+  float buttonY = y + 2 * ctx.padding;
   button->place({origin.x + (l.viewSize.x - b.x) * 0.5f, buttonY, b.x, b.y}, ctx);
   button->draw(ctx);
   ImGui::SetCursorScreenPos(origin);
@@ -132,7 +181,12 @@ void FileDialogBase::drawBody(const LayoutContext&) {
   pathId_ = ImGui::GetItemID();
   if (ImGui::IsItemActivated()) listFocused_ = false;
   if (edited != pathText()) setPathText(edited);
-  if (enter) confirm();
+  if (enter) {
+    confirm();
+    // Refused, or a folder opened: the field keeps the keys, as in a
+    // system's file dialog.
+    if (!finished_) keepTextFieldActive(pathId_, edited, pathText());
+  }
 
   if (!notice().empty()) {
     // Wrapped: a refused path may be long.

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 
+#include "toolkit/chosen_file.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/texts.h"
 #include "toolkit/window.h"
@@ -89,6 +90,16 @@ std::string parentFolder(const std::string& path) {
   return p.substr(0, slash);
 }
 
+std::string readTypedPath(std::string text, bool driveLetters) {
+  if (!driveLetters) return text;
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  bool letter = text.size() == 2 && text[1] == ':' &&
+                ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  if (letter) text = std::string(1, char(text[0] & ~0x20)) + ":/";
+  return text;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -107,8 +118,15 @@ void FileDialogBase::rememberFolder(const std::string& folder) {
 }
 
 void FileDialogBase::openFolder(const std::string& path) {
-  folder_ = stripTrailingSlashes(path);
-  listing_ = listFolder(folder_, filter_, foldersOnly_);
+  if (path.empty()) {
+    folder_.clear();
+    listing_ = {};
+    for (const std::string& root : platform::listDriveRoots())
+      listing_.entries.push_back({root.substr(0, root.size() - 1), true});  // "C:"
+  } else {
+    folder_ = stripTrailingSlashes(path);
+    listing_ = listFolder(folder_, filter_, foldersOnly_);
+  }
   for (const auto& e : listing_.entries) noteText(e.name);
   noteText(folder_);
   pathText_ = folder_;
@@ -121,13 +139,35 @@ void FileDialogBase::setNotice(std::string text) {
   notice_ = std::move(text);
 }
 
-void FileDialogBase::goUp() { openFolder(parentFolder(folder_)); }
+std::string FileDialogBase::entryPath(size_t index) const {
+  const std::string& name = listing_.entries[index].name;
+  return showsDrives() ? name + "/" : joinPath(folder_, name);
+}
+
+std::string FileDialogBase::typedTarget() const {
+  const bool drives = !platform::listDriveRoots().empty();
+  std::string target = readTypedPath(pathText_.empty() && foldersOnly_ ? folder_ : pathText_, drives);
+  if (target.empty()) return target;
+  if (pathRootLength(target) == 0) {
+    if (showsDrives()) return {};
+    target = joinPath(folder_, target);
+  }
+  return stripTrailingSlashes(target);
+}
+
+void FileDialogBase::goUp() {
+  if (showsDrives()) return;
+  std::string parent = parentFolder(folder_);
+  // Above a drive's root: the drives, so another one can be reached.
+  if (parent == folder_ && !platform::listDriveRoots().empty()) parent.clear();
+  openFolder(parent);
+}
 
 void FileDialogBase::goUpSelectingFolder() {
   std::string from = folder_;
   goUp();
   for (size_t i = 0; i < listing_.entries.size(); ++i)
-    if (listing_.entries[i].isFolder && joinPath(folder_, listing_.entries[i].name) == from) select(i);
+    if (listing_.entries[i].isFolder && stripTrailingSlashes(entryPath(i)) == from) select(i);
 }
 
 void FileDialogBase::moveSelection(int step) {
@@ -147,13 +187,13 @@ void FileDialogBase::setPathText(std::string text) {
 void FileDialogBase::select(size_t index) {
   if (index >= listing_.entries.size()) return;
   selected_ = index;
-  pathText_ = joinPath(folder_, listing_.entries[index].name);
+  pathText_ = entryPath(index);
 }
 
 void FileDialogBase::activate(size_t index) {
   if (index >= listing_.entries.size()) return;
   if (listing_.entries[index].isFolder) {
-    openFolder(joinPath(folder_, listing_.entries[index].name));
+    openFolder(entryPath(index));
   } else {
     select(index);
     confirm();
@@ -182,10 +222,8 @@ void FileOpenDialog::setFilter(ExtensionFilter filter) {
 }
 
 void FileOpenDialog::confirm() {
-  std::string target = platform::withForwardSlashes(pathText());
+  std::string target = typedTarget();
   if (target.empty()) return;
-  if (pathRootLength(target) == 0) target = joinPath(folder(), target);
-  target = stripTrailingSlashes(target);
   if (isFolder(target)) {
     openFolder(target);
     return;
@@ -202,10 +240,19 @@ void FileOpenDialog::confirm() {
     return;
   }
 
-  platform::OpenedFile opened = platform::openFileForReading(target);
-  if (!opened.error.empty()) {
-    finish([cb = callback_, error = opened.error] { cb(nullptr, error); });
-    return;
+  ChosenFile opened = openChosenFile(target);
+  switch (opened.outcome) {
+    case ChosenFile::Outcome::opened:
+      break;
+    case ChosenFile::Outcome::notRegular:  // a FIFO or a device is no video
+      setNotice(std::string(texts().notOfferedType) + target);
+      return;
+    case ChosenFile::Outcome::refused:  // there, but not for us: another can be chosen
+      setNotice(std::string(texts().cannotOpen) + target + "\n" + opened.reason);
+      return;
+    case ChosenFile::Outcome::missing:  // gone since it was listed
+      finish([cb = callback_, error = opened.error] { cb(nullptr, error); });
+      return;
   }
   auto reader = std::make_shared<FileReader>(FileReader{std::move(opened.fd), target});
   rememberFolder(parentFolder(target));
@@ -218,9 +265,8 @@ FolderDialog::FolderDialog(FolderCallback callback, std::shared_ptr<Window> pare
 }
 
 void FolderDialog::confirm() {
-  std::string target = platform::withForwardSlashes(pathText().empty() ? folder() : pathText());
-  if (pathRootLength(target) == 0) target = joinPath(folder(), target);
-  target = stripTrailingSlashes(target);
+  std::string target = typedTarget();
+  if (target.empty()) return;  // among the drives: one must be chosen
   if (!isFolder(target)) {
     setNotice(std::string(texts().notFolder) + target);
     return;

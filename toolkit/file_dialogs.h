@@ -40,8 +40,10 @@ class ExtensionFilter {
 };
 
 // Called once on the event thread when the dialog closes: a reader and no
-// error on a confirmed file, no reader and the error when it could not be
-// opened, neither when dismissed.
+// error on a confirmed file, no reader and the error when it went away
+// before it could be opened, neither when dismissed. A file that is there
+// but cannot be opened, or is not a regular file, keeps the dialog open
+// with a notice.
 using FileOpenCallback =
     std::function<void(std::shared_ptr<FileReader>, std::optional<std::string> error)>;
 // A folder and no error when confirmed, neither when dismissed.
@@ -65,6 +67,13 @@ FolderListing listFolder(const std::string& path, const ExtensionFilter* filter,
 
 // The folder above path ("/" stays "/").
 std::string parentFolder(const std::string& path);
+// A path typed or pasted into the path field as the dialog reads it, with
+// "/" between components. With drive letters (Windows, where no name holds
+// a double quote or a backslash): one pair of double quotes around it, as
+// Explorer's "Copy as path" puts them, is dropped, backslashes become "/",
+// and a drive letter with its colon alone ("D:", "d:") is that drive's root
+// ("D:/").
+std::string readTypedPath(std::string text, bool driveLetters);
 // path and name joined with one "/".
 std::string joinPath(const std::string& folder, const std::string& name);
 
@@ -72,8 +81,11 @@ class FileDialogBase : public Dialog {
  public:
   FileDialogBase(std::string title, bool foldersOnly, std::shared_ptr<Window> parent);
 
-  // The folder shown and the text of the path field. Event thread.
+  // The folder shown and the text of the path field. Event thread. Above
+  // a drive's root the dialog lists the drives ("C:", "D:", ...) as
+  // folders; the folder is empty then.
   const std::string& folder() const { return folder_; }
+  bool showsDrives() const { return folder_.empty(); }
   const FolderListing& listing() const { return listing_; }
   const std::string& pathText() const { return pathText_; }
   // An error shown inside the dialog (an unreadable folder, a refused path).
@@ -81,7 +93,7 @@ class FileDialogBase : public Dialog {
   std::optional<size_t> selected() const { return selected_; }
 
   // What the dialog's controls do. Event thread.
-  void openFolder(const std::string& path);
+  void openFolder(const std::string& path);  // empty: the drives
   void goUp();
   void goUpSelectingFolder();          // Backspace: the folder left behind stays selected
   void setPathText(std::string text);
@@ -101,6 +113,10 @@ class FileDialogBase : public Dialog {
   void setNotice(std::string text);
   // Where the next dialog of this kind starts.
   void rememberFolder(const std::string& folder);
+  // The path field's text as a path to act on: read as typed, relative to
+  // the folder shown, without separators at its end; empty when it names
+  // nothing (an empty field, or a relative name among the drives).
+  std::string typedTarget() const;
 
   const bool foldersOnly_;
   const ExtensionFilter* filter_ = nullptr;
@@ -112,6 +128,9 @@ class FileDialogBase : public Dialog {
   std::string pathText_;
   std::string notice_;
   std::optional<size_t> selected_;
+  // Where entry index leads: its path, or a drive's root.
+  std::string entryPath(size_t index) const;
+
   std::function<void()> report_;
   bool finished_ = false;
   // Keyboard: whether the list (not the path field) has the keys, and

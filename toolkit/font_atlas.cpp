@@ -20,6 +20,10 @@
 namespace toolkit {
 namespace {
 
+// Text fields and glyphs hold any character, those outside the Basic
+// Multilingual Plane too: the library and this code agree on the width.
+static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with IMGUI_USE_WCHAR32");
+
 // A colour glyph rendered from a bitmap emoji font, waiting to be copied into
 // the atlas texture.
 struct ColorGlyph {
@@ -189,7 +193,6 @@ struct FontAtlas::State {
     Sources src;
     std::vector<uint32_t> missing;
     for (uint32_t cp : cps) {
-      if (cp > 0xffff) continue;  // ImWchar holds the Basic Multilingual Plane only
       if (face && FT_Get_Char_Index(face, cp) != 0) {
         src.covered.push_back(cp);
       } else {
@@ -380,7 +383,7 @@ struct FontAtlas::State {
     if (!face || !regular || !atlas.TexPixelsRGBA32) return false;
     std::vector<uint32_t> cps;
     for (uint32_t cp : fresh)
-      if (cp <= 0xffff && !regular->FindGlyphNoFallback(ImWchar(cp))) cps.push_back(cp);
+      if (!regular->FindGlyphNoFallback(ImWchar(cp))) cps.push_back(cp);
     if (cps.empty()) return true;
     Sources src = sortCodePoints(cps, face);
 

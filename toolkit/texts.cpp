@@ -18,10 +18,10 @@ Language languageFromLangId(uint16_t langId) {
 const Texts& textsFor(Language language) {
   static constexpr Texts english{
       "Error", "OK", "Open File", "Open Folder", "Up", "Cancel", "Open", "Choose", "This folder is empty",
-      "No such file: ", "Not a file of the offered type: ", "Not a folder: "};
+      "No such file: ", "Not a file of the offered type: ", "Not a folder: ", "Cannot open: "};
   static constexpr Texts chinese{
       "错误", "确定", "打开文件", "打开文件夹", "上一级", "取消", "打开", "选择", "此文件夹为空",
-      "文件不存在：", "不是所提供类型的文件：", "不是文件夹："};
+      "文件不存在：", "不是所提供类型的文件：", "不是文件夹：", "无法打开："};
   return language == Language::Chinese ? chinese : english;
 }
 

@@ -23,8 +23,9 @@ Language userLanguage();
 
 struct Texts {
   std::string_view error, ok, openFile, openFolder, up, cancel, open, choose, emptyFolder;
-  // The file dialogs' notices, each put before the path it is about.
-  std::string_view noSuchFile, notOfferedType, notFolder;
+  // The file dialogs' notices, each put before the path it is about
+  // (cannotOpen also before the system's reason, on a line of its own).
+  std::string_view noSuchFile, notOfferedType, notFolder, cannotOpen;
 };
 
 const Texts& textsFor(Language language);

@@ -81,5 +81,13 @@ TEST(FontAtlas, DrawsChineseFromTheHeldFontAndTheCheckMarkInColour) {
   ASSERT_NE(check, nullptr);
   EXPECT_TRUE(check->Colored);
   EXPECT_GT(check->AdvanceX, 8);
+
+  // Beyond the Basic Multilingual Plane too: 🎬 from the emoji font.
+  noteText("回看 🎬");
+  FontAtlas::Update beyond = atlas.update(*ImGui::GetIO().Fonts, theme, 14);
+  ASSERT_TRUE(beyond.replaced || beyond.dirty.w > 0);
+  const ImFontGlyph* clapper = atlas.fontFor({})->FindGlyphNoFallback(0x1f3ac);
+  ASSERT_NE(clapper, nullptr);
+  EXPECT_TRUE(clapper->Colored);
   ImGui::DestroyContext();
 }

@@ -103,7 +103,14 @@ class ClosingMidJob(unittest.TestCase):
         for way in WAYS:
             with self.subTest(way=way):
                 tool, tmp, out = self.start_tool()
-                tool.choose_file(self.stalled)
+                # The file dialog takes only a regular file: a video chosen,
+                # then swapped for a link to the FIFO before slicing.
+                chosen = os.path.join(out, "stalled.mp4")
+                with open(chosen, "wb"):
+                    pass
+                tool.choose_file(chosen)
+                os.unlink(chosen)
+                os.symlink(self.stalled, chosen)
                 tool.choose_folder(out)
                 tool.tap_row(tool.SLICE)
 

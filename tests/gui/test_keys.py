@@ -116,6 +116,63 @@ class Keys(unittest.TestCase):
         t.key("Escape")
         t.wait_no_dialog()
 
+    def open_file_dialog(self):
+        self.tool.tap_row(self.tool.PICK_FILE)
+        self.tool.wait_dialog("the file dialog")
+
+    def path_field_text(self, expected):
+        """Waits until the path field, copied whole, holds expected."""
+        t = self.tool
+        t.key("ctrl+a", "ctrl+c")
+        wait_for(lambda: t.clipboard_text() == expected, f"the path field to hold {expected!r}")
+
+    def test_the_path_field_keeps_the_keys_after_enter(self):
+        t = self.tool
+        os.mkdir(os.path.join(t.home, "clips"))
+        with open(os.path.join(t.home, "clips", "a.mp4"), "wb") as f:
+            f.write(b"x")
+        self.open_file_dialog()
+
+        # A refused path: what is typed next goes on in the field, and
+        # Backspace takes a character back instead of going up.
+        t.paste(os.path.join(t.home, "gone"))
+        t.key("Return")
+        wait_for(lambda: any(reddish(c) for row in t.screenshot() for c in row), "the notice")
+        t.display.run("xdotool", "type", "--clearmodifiers", ".mp4x")
+        t.key("BackSpace")
+        self.path_field_text(os.path.join(t.home, "gone.mp4"))
+
+        # A folder opens, and typing goes on after its path.
+        t.paste(os.path.join(t.home, "clips"))
+        t.key("Return")
+        t.display.run("xdotool", "type", "--clearmodifiers", "/a.mp4")
+        t.key("Return")
+        t.wait_no_dialog("the file to be taken")
+        self.assertEqual(t.log_lines()[1:], ["Opened file: " + os.path.join(t.home, "clips", "a.mp4")])
+
+    def test_a_fifo_is_refused_and_the_window_still_answers(self):
+        t = self.tool
+        fifo = os.path.join(t.home, "camera feed.mp4")
+        os.mkfifo(fifo)
+        self.open_file_dialog()
+        t.paste(fifo)
+        t.key("Return")
+        wait_for(lambda: any(reddish(c) for row in t.screenshot() for c in row), "the notice")
+        t.key("Escape")
+        t.wait_no_dialog("Escape to close the file dialog")
+        self.assertEqual(len(t.log_lines()), 1)
+
+    def test_a_path_outside_the_basic_plane_is_taken_as_pasted(self):
+        t = self.tool
+        # CJK Extension B and an emoji: four UTF-8 bytes each.
+        folder = os.path.join(t.home, "\U00020000 片")
+        os.mkdir(folder)
+        video = os.path.join(folder, "回看 \U0001F3AC.mp4")
+        with open(video, "wb") as f:
+            f.write(b"x")
+        t.choose_file(video)
+        self.assertEqual(t.log_lines()[1:], ["Opened file: " + video])
+
 
 class LongTexts(unittest.TestCase):
     @classmethod

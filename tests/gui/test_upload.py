@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, PRIMARY, Tool, dialog_buttons, share_fixtures,
+from harness import (BUTTON, BUTTON_DISABLED, BUTTON_HOVER, PRIMARY, Tool, bands, dialog_buttons, share_fixtures,
                      storage_env, tap_dialog_button, wait_for)
 from storage_peers import BUCKET, FaultProxy, size_text
 
@@ -264,6 +264,16 @@ class UploadControls(unittest.TestCase):
         # "复制地址" is the dialog's upper button; "关闭" the lower one.
         address = f"https://replay.kovrel.tv/replay/{job_id}/playlist.m3u8"
         wait_for(lambda: len(dialog_buttons(t)[1]) == 2, "the result dialog's two buttons")
+        # At the window's own 800 by 400 the text scrolls and both buttons
+        # stay whole below it: "复制地址" (read at the left, clear of its text)
+        # as tall as "关闭".
+        rows = t.screenshot()
+        self.assertEqual((len(rows[0]), len(rows)), (800, 400))
+        copy = [b for b in bands(rows, 250) if b[0] in (BUTTON, BUTTON_HOVER)]
+        close = dialog_buttons(t)[1][-1]
+        self.assertEqual(len(copy), 1, copy)
+        self.assertEqual(copy[0][2] - copy[0][1], close[2] - close[1])
+        self.assertLess(copy[0][2], close[1])
         tap_dialog_button(t, 0)
         wait_for(lambda: "copyed: " + address in t.stdout().splitlines(), "the copy")
         self.assertEqual(t.wait_clipboard("the clipboard"), address)

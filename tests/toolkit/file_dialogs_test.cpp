@@ -2,6 +2,13 @@
 // their controls perform.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +80,32 @@ TEST(FileDialogs, PathHelpers) {
   EXPECT_EQ(parentFolder("/"), "/");
   EXPECT_EQ(joinPath("/a", "b"), "/a/b");
   EXPECT_EQ(joinPath("/", "b"), "/b");
+}
+
+// Paths as Windows users give them; elsewhere a typed path is taken as it
+// is, quotes and backslashes being part of names there.
+TEST(FileDialogs, TypedPathsAreReadAsTheSystemGivesThem) {
+  struct Case {
+    const char* typed;
+    const char* windows;
+    const char* posix;
+  } cases[] = {
+      {R"("C:\Users\me\视频 一.mp4")", "C:/Users/me/视频 一.mp4", R"("C:\Users\me\视频 一.mp4")"},
+      {R"(D:\clips\)", "D:/clips/", R"(D:\clips\)"},
+      {"D:", "D:/", "D:"},
+      {"d:", "D:/", "d:"},
+      {R"("E:")", "E:/", R"("E:")"},
+      {"D:clip.mp4", "D:clip.mp4", "D:clip.mp4"},  // not a drive alone
+      {"1:", "1:", "1:"},
+      {R"(")", R"(")", R"(")"},  // a lone quote is no pair
+      {R"(""a.mp4)", R"(""a.mp4)", R"(""a.mp4)"},
+      {"/home/me/\"x\".mp4", "/home/me/\"x\".mp4", "/home/me/\"x\".mp4"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readTypedPath(c.typed, true), c.windows) << c.typed;
+    EXPECT_EQ(readTypedPath(c.typed, false), c.posix) << c.typed;
+  }
 }
 
 TEST(FileDialogs, FileOpenHandsOverAReaderAnErrorOrNothing) {
@@ -255,6 +288,73 @@ TEST(FileDialogs, EachKindStartsInTheFolderOfItsLastChoice) {
   const char* home = std::getenv("HOME");
   ASSERT_TRUE(home);
   EXPECT_EQ(fileDialog()->folder(), fs::path(home).lexically_normal().string());
+}
+
+// What is not a regular file, or cannot be opened, is refused with a notice
+// at once and the dialog stays open, whether picked from the list or typed.
+// A FIFO would hold open() until a writer came, and the window with it.
+TEST(FileDialogs, RefusesWhatIsNoRegularFileOrCannotBeOpened) {
+  TempTree tree;
+  const fs::path root = tree.root;
+  ASSERT_EQ(::mkfifo((root / "camera feed.mp4").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", root / "null device.mp4");
+  // A socket cannot be opened, not even by root.
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = (root / "socket.mp4").string();
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  std::ofstream(root / "locked.mp4") << "x";
+  fs::permissions(root / "locked.mp4", fs::perms::none);
+
+  const std::string notOffered = std::string(texts().notOfferedType);
+  const std::string cannotOpen = std::string(texts().cannotOpen);
+  struct Case {
+    const char* name;
+    std::string noticeBefore, noticeAfter;  // around the path
+    bool refusedToRoot;
+  } cases[] = {
+      {"camera feed.mp4", notOffered, "", true},
+      {"null device.mp4", notOffered, "", true},
+      {"socket.mp4", cannotOpen, "\nNo such device or address", true},
+      // Permission bits refuse no one when the tests run as root.
+      {"locked.mp4", cannotOpen, "\nPermission denied", false},
+  };
+  EventThread loop;
+  auto window = loop.call([] { return Window::create("w"); });
+  int calls = 0;
+  auto d = showMp4Dialog(loop, window, calls);
+  for (const Case& c : cases) {
+    if (!c.refusedToRoot && ::geteuid() == 0) {
+      std::printf("not tried as root, whom permission bits refuse nothing: %s\n", c.name);
+      continue;
+    }
+    const std::string path = (root / c.name).string();
+    for (bool typed : {false, true}) {
+      std::string notice = loop.call([&] {
+        d->openFolder(root.string());
+        if (typed) {
+          d->setPathText(path);
+        } else {
+          auto& entries = d->listing().entries;
+          auto it = std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.name == c.name; });
+          EXPECT_NE(it, entries.end()) << c.name;
+          d->select(size_t(it - entries.begin()));
+        }
+        d->confirm();
+        return d->notice();
+      });
+      EXPECT_EQ(notice, c.noticeBefore + path + c.noticeAfter) << (typed ? "typed " : "picked ") << c.name;
+    }
+  }
+  loop.call([&] { return 0; });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(loop.call([&] { return window->dialogs().size(); }), 1u);
+  loop.call([&] { d->cancel(); return 0; });
+  ::close(sock);
 }
 
 // Run once as the environment gives it and once more with LC_ALL=zh_CN.UTF-8

@@ -112,6 +112,7 @@ TEST(Texts, EachLanguageHasItsOwnWords) {
       {en.openFolder, zh.openFolder}, {en.up, zh.up}, {en.cancel, zh.cancel},
       {en.open, zh.open},     {en.choose, zh.choose}, {en.emptyFolder, zh.emptyFolder},
       {en.noSuchFile, zh.noSuchFile}, {en.notOfferedType, zh.notOfferedType}, {en.notFolder, zh.notFolder},
+      {en.cannotOpen, zh.cannotOpen},
   };
   const Row expected[] = {
       {"Error", "错误"}, {"OK", "确定"},     {"Open File", "打开文件"}, {"Open Folder", "打开文件夹"},
@@ -120,6 +121,7 @@ TEST(Texts, EachLanguageHasItsOwnWords) {
       {"No such file: ", "文件不存在："},
       {"Not a file of the offered type: ", "不是所提供类型的文件："},
       {"Not a folder: ", "不是文件夹："},
+      {"Cannot open: ", "无法打开："},
   };
   static_assert(std::size(rows) == std::size(expected));
   for (size_t i = 0; i < std::size(rows); ++i) {

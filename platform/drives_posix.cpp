@@ -1,0 +1,7 @@
+#include "platform/files.h"
+
+namespace platform {
+
+std::vector<std::string> listDriveRoots() { return {}; }
+
+}  // namespace platform
