@@ -32,6 +32,10 @@ std::string writeNewFile(const std::string& path, std::span<const unsigned char>
 // success.
 std::string makeDir(const std::string& path, unsigned mode);
 
+// Removes a folder only when it is empty (a folder with anything in it, or
+// anything that is not a folder, stays). Empty on success.
+std::string removeEmptyDir(const std::string& path);
+
 // A name inside a folder, joined by the platform's separator ("/", on Windows
 // a backslash).
 std::string joinPath(const std::string& dir, const std::string& name);

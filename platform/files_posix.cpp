@@ -51,6 +51,11 @@ std::string makeDir(const std::string& path, unsigned mode) {
   return "";
 }
 
+std::string removeEmptyDir(const std::string& path) {
+  if (::rmdir(path.c_str()) != 0) return "rmdir " + path + ": " + std::strerror(errno);
+  return "";
+}
+
 std::string joinPath(const std::string& dir, const std::string& name) {
   return (std::filesystem::path(dir) / name).lexically_normal().string();
 }

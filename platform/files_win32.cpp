@@ -85,6 +85,11 @@ std::string makeDir(const std::string& path, unsigned) {
   return "";
 }
 
+std::string removeEmptyDir(const std::string& path) {
+  if (!::RemoveDirectoryW(toWidePath(path).c_str())) return describeLastError("rmdir " + path);
+  return "";
+}
+
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) return dir + name;
   return dir + "\\" + name;

@@ -1,11 +1,12 @@
 #include "slicing/check_segment.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include "platform/utf8_path.h"
+#include "platform/files.h"
 #include "slicing/segment_streams.h"
 
 namespace slicing {
@@ -13,8 +14,18 @@ namespace {
 
 constexpr std::size_t packetSize = 188;
 
-std::filesystem::path segmentPath(const std::string& jobDir, const std::string& name) {
-  return platform::pathFromUtf8(jobDir) / platform::pathFromUtf8(name);
+// Fills the buffer as far as the file goes: the count read, -1 on a failed
+// read.
+std::ptrdiff_t readFull(const platform::UniqueFd& fd, unsigned char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    auto n = ::read(fd.get(), buffer + got, static_cast<unsigned>(size - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::ptrdiff_t>(got);
 }
 
 std::string hex(int value) {
@@ -25,29 +36,31 @@ std::string hex(int value) {
 
 }  // namespace
 
+// Through the platform's file calls, which on Windows reach a job folder
+// past 260 characters.
 std::string checkSegment(const std::string& jobDir, const std::string& name) {
-  std::filesystem::path path = segmentPath(jobDir, name);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return "缺少切片 " + name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return "无法读取切片 " + name;
+  const std::string path = platform::joinPath(jobDir, name);
+  if (platform::examinePath(path, true).kind != platform::PathKind::file) return "缺少切片 " + name;
+  platform::OpenedFile in = platform::openFileForReading(path);
+  if (!in.error.empty()) return "无法读取切片 " + name;
 
   // Whole packets per read, so that every packet start lies at a multiple
   // of 188 within the buffer.
-  std::vector<char> buffer(packetSize * 4096);
-  std::uintmax_t size = 0;
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    std::size_t got = static_cast<std::size_t>(in.gcount());
+  std::vector<unsigned char> buffer(packetSize * 4096);
+  std::uint64_t size = 0;
+  for (;;) {
+    std::ptrdiff_t n = readFull(in.fd, buffer.data(), buffer.size());
+    if (n < 0) return "无法读取切片 " + name;
+    std::size_t got = static_cast<std::size_t>(n);
     for (std::size_t at = 0; at < got; at += packetSize) {
-      if (static_cast<unsigned char>(buffer[at]) != 0x47) {
+      if (buffer[at] != 0x47) {
         return "切片 " + name + " 不完整：第 " + std::to_string((size + at) / packetSize + 1) +
                " 个包不以同步字节 0x47 开头";
       }
     }
     size += got;
+    if (got < buffer.size()) break;
   }
-  if (in.bad()) return "无法读取切片 " + name;
   if (size == 0) return "切片 " + name + " 是空的";
   if (size % packetSize != 0) {
     return "切片 " + name + " 不完整：" + std::to_string(size) + " 字节不是 188 字节的整数倍";
@@ -58,10 +71,10 @@ std::string checkSegment(const std::string& jobDir, const std::string& name) {
 std::string checkSegmentStreams(const std::string& jobDir, const std::string& name,
                                 const OutputStreamNotes& notes) {
   // The tables open the segment; a few packets are plenty.
-  std::ifstream in(segmentPath(jobDir, name), std::ios::binary);
+  platform::OpenedFile in = platform::openFileForReading(platform::joinPath(jobDir, name));
   std::vector<unsigned char> head(packetSize * 64);
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  std::ptrdiff_t got = in.error.empty() ? readFull(in.fd, head.data(), head.size()) : -1;
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   std::optional<std::vector<TsStream>> streams = readProgramStreams(head);
   if (!streams) return "切片 " + name + " 中没有节目表（PAT/PMT）";
 

@@ -1,8 +1,6 @@
 #include "slicing/slice_failure.h"
 
-#include <filesystem>
-
-#include "platform/utf8_path.h"
+#include "platform/files.h"
 #include "toolkit/dialogs.h"
 
 namespace slicing {
@@ -11,11 +9,7 @@ namespace {
 // Gives the operator's folder back as it was when the segmenter wrote
 // nothing; a folder with anything in it stays as it is.
 void removeDirIfEmpty(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::path path = platform::pathFromUtf8(dir);
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
-    std::filesystem::remove(path, ec);  // refuses a folder that is not empty
-  }
+  if (platform::examinePath(dir, false).kind == platform::PathKind::folder) platform::removeEmptyDir(dir);
 }
 
 }  // namespace
