@@ -43,16 +43,8 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 
 void TempDir::remove() {
   if (path_.empty()) return;
-  {
-    std::lock_guard lock(liveMutex);
-    auto recorded = std::find(liveDirs.begin(), liveDirs.end(), path_);
-    if (recorded != liveDirs.end()) {
-      liveDirs.erase(recorded);
-      removeTree(path_);
-      path_.clear();
-      return;
-    }
-  }
+  std::lock_guard lock(liveMutex);
+  std::erase(liveDirs, path_);
   removeTree(path_);
   path_.clear();
 }

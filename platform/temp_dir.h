@@ -40,7 +40,7 @@ struct TempDirResult {
 };
 
 // Creates a new folder, mode 0700 (on Windows the default access), in
-// tempRoot(): prefix followed by a random 32-bit number in decimal. A name
+// tempRoot() made absolute: prefix followed by a random 32-bit number in decimal. A name
 // that exists already is drawn again, up to 10,000 times. Once the tool is
 // closing (see closing.h) it makes nothing and waits for the process end.
 TempDirResult makeTempDir(std::string_view prefix);

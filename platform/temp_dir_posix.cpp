@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "platform/temp_dir.h"
@@ -15,7 +16,11 @@ std::string tempRoot() {
 }
 
 TempDirResult makeTempDir(std::string_view prefix) {
-  std::string root = tempRoot();
+  // Absolute, so that a child started in another folder (the job folder)
+  // still finds a tool copy under a relative TMPDIR.
+  std::error_code ec;
+  std::string root = std::filesystem::absolute(tempRoot(), ec).string();
+  if (ec) return {TempDir(), tempRoot() + ": " + ec.message()};
   if (root.back() != '/') root.push_back('/');
   std::random_device random;
   for (int attempt = 0; attempt < 10000; ++attempt) {

@@ -1,12 +1,10 @@
 #include "slicing/tool_copy.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/temp_dir.h"
-#include "platform/utf8_path.h"
 #include "slicing/tool_names.h"
 #include "slicing/tool_resources.h"
 
@@ -35,13 +33,7 @@ ToolCopy writeToolCopy(const ToolConstants& tool) {
   platform::TempDirResult made = platform::makeTempDir(tool.dirPrefix);
   if (!made.error.empty()) return {"", nullptr, made.error};
 
-  // Absolute, as a child started in another folder (the job folder) must
-  // still find it under a relative TMPDIR.
-  std::error_code ec;
-  std::filesystem::path dirPath =
-      std::filesystem::absolute(platform::pathFromUtf8(made.dir.path()), ec);
-  if (ec) return {"", nullptr, made.dir.path() + ": " + ec.message()};
-  std::string toolPath = platform::joinPath(platform::utf8FromPath(dirPath), tool.fileName);
+  std::string toolPath = platform::joinPath(made.dir.path(), tool.fileName);
   // On a failure made.dir takes the partial copy away with it.
   std::string written = platform::writeNewFile(toolPath, held.bytes, 0755);
   if (!written.empty()) return {"", nullptr, written};
