@@ -19,4 +19,7 @@ struct ParsedInt64 {
 // the error reads `parsing "DIGITS": value out of range` when it does not fit.
 ParsedInt64 parseInt64(std::string_view digits);
 
+// Whether the text holds a C0 control character (0x00 to 0x1F) or DEL.
+bool holdsControl(std::string_view text);
+
 }  // namespace platform

@@ -1,12 +1,12 @@
 #include "copy_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "object_address.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -59,13 +59,6 @@ CopyOptionsResult fail(std::string error) {
 }
 
 }  // namespace
-
-bool holdsControl(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
 
 CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const KeyDefaults& defaults) {
   for (const auto& arg : args) {
@@ -152,7 +145,7 @@ CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const K
   for (auto [value, source] : {std::pair{&options.accessKey, accessKeySource},
                                std::pair{&options.secretKey, secretKeySource},
                                std::pair{&options.endpoint, "--endpoint"}}) {
-    if (holdsControl(*value)) return fail(std::string(source) + " must not contain control characters");
+    if (platform::holdsControl(*value)) return fail(std::string(source) + " must not contain control characters");
   }
   EndpointResult endpoint = parseEndpoint(options.endpoint);
   if (!endpoint.error.empty()) return fail(endpoint.error);

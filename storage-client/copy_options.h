@@ -37,7 +37,4 @@ inline constexpr const char* secretKeyVariable = "DO3RIZ_SECRET_KEY";
 // Parses the arguments after the program name; a flag wins over its default.
 CopyOptionsResult parseCopyOptions(const std::vector<std::string>& args, const KeyDefaults& defaults = {});
 
-// Whether the text holds a C0 control character (0x00 to 0x1F) or DEL.
-bool holdsControl(std::string_view text);
-
 std::string usageText();

@@ -11,6 +11,7 @@
 #include "curl_handles.h"
 #include "local_tree.h"
 #include "object_address.h"
+#include "platform/format.h"
 #include "program_arguments.h"
 #include "read_only_file.h"
 #include "upload_run.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
   std::string region = signingRegion();
-  if (region.find(':') != std::string::npos || holdsControl(region)) {
+  if (region.find(':') != std::string::npos || platform::holdsControl(region)) {
     std::fprintf(stderr, "do3riz: DO3RIZ_REGION must not contain ':' or control characters\n\n%s",
                  usageText().c_str());
     return exitUsage;

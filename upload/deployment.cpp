@@ -1,8 +1,7 @@
 #include "upload/deployment.h"
 
-#include <algorithm>
-
 #include "platform/files.h"
+#include "platform/format.h"
 
 namespace upload {
 namespace {
@@ -30,17 +29,10 @@ std::vector<std::string> missingKeySettings() {
   return missing;
 }
 
-bool holdsControl(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
-
 std::vector<std::string> settingsWithControls() {
   std::vector<std::string> named;
   for (const char* name : {accessKeySetting, secretKeySetting, endpointSetting}) {
-    if (holdsControl(environment(name))) named.push_back(name);
+    if (platform::holdsControl(environment(name))) named.push_back(name);
   }
   return named;
 }

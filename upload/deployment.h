@@ -35,7 +35,4 @@ std::vector<std::string> missingKeySettings();
 // request's header lines, so no upload starts with it.
 std::vector<std::string> settingsWithControls();
 
-// Whether the text holds a C0 control character or DEL.
-bool holdsControl(std::string_view text);
-
 }  // namespace upload

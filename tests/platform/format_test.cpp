@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/format.h"
 
@@ -31,4 +32,14 @@ TEST(FormatNumber, ShortestRoundTripWithExponentOutsideMinus4To5) {
       {std::nan(""), "NaN"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::formatNumber(c.value), c.text) << c.text;
+}
+
+TEST(HoldsControl, AControlCharacterIsAnyC0ByteOrDel) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    std::string text = "key" + std::string(1, static_cast<char>(byte)) + "end";
+    EXPECT_EQ(platform::holdsControl(text), byte < 0x20 || byte == 0x7F);
+  }
+  EXPECT_FALSE(platform::holdsControl("KVRTK_0a1b 中文 ~"));
+  EXPECT_FALSE(platform::holdsControl(""));
 }

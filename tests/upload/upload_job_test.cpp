@@ -338,16 +338,6 @@ TEST_F(UploadJob, SettingsWithControlCharactersAreNamedNeverShownAndNothingIsSen
   EXPECT_EQ(errno, EAGAIN);
 }
 
-TEST(SettingsCheck, AControlCharacterIsAnyC0ByteOrDel) {
-  for (int byte = 0; byte < 256; ++byte) {
-    SCOPED_TRACE(byte);
-    std::string text = "key" + std::string(1, static_cast<char>(byte)) + "end";
-    EXPECT_EQ(upload::holdsControl(text), byte < 0x20 || byte == 0x7F);
-  }
-  EXPECT_FALSE(upload::holdsControl("KVRTK_0a1b 中文 ~"));
-  EXPECT_FALSE(upload::holdsControl(""));
-}
-
 TEST_F(UploadJob, TheKeysStandInTheClientsEnvironmentNotOnItsCommandLine) {
   // A server that takes connections into its backlog and never answers holds
   // the client at its requests until the socket closes.
